@@ -1,0 +1,64 @@
+#pragma once
+
+#include "database/class.h"
+
+#include <QString>
+#include <functional>
+#include <utility>
+
+// The classroom database as the rest of the program sees it. The order of the
+// operations is part of the interface.
+class TavikDatabaseInterface {
+public:
+    virtual ~TavikDatabaseInterface() = default;
+
+    virtual bool initializeDatabase() = 0;
+    virtual void closeDatabase() = 0;
+    virtual void backupDatabaseToFile(QString path) const = 0;
+    virtual bool factoryResetDatabase() = 0;
+    virtual void startTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    virtual void addStudentBox(int port, int x, int y, int classId) = 0;
+    virtual void updateClassType(int classId, const QString& type) = 0;
+    virtual void updateClassSplit(int classId, int split) = 0;
+    virtual void updateClassName(int classId, const QString& name) = 0;
+    virtual void updateTeacherGlobalPreset(int teacherId, bool globalPreset) = 0;
+    virtual void updateTeacherName(int teacherId, const QString& name) = 0;
+    virtual bool forEachClass(int teacherId, std::function<void(const Class&)> visitor) const = 0;
+    virtual bool updateStudentName(int stationId, const QString& name) = 0;
+    virtual bool updateSplitStudentNames(int stationId, const QString& name0,
+                                         const QString& name1) = 0;
+    virtual std::pair<Class, bool> getClass(int classId) const = 0;
+    virtual bool forEachStation(int classId, std::function<void(const Station&)> visitor) const = 0;
+    virtual std::pair<Teacher, bool> getTeacher(int teacherId) const = 0;
+    virtual void addTeacher(const QString& name) = 0;
+    virtual void deleteTeacher(int teacherId) = 0;
+    virtual int addClassForTeacher(const QString& name, int teacherId, const QString& type,
+                                   int split) = 0;
+    virtual void deleteClass(int classId) = 0;
+    virtual int getDefaultClassForTeacher(int teacherId) const = 0;
+    virtual bool forEachTeacher(std::function<void(const Teacher&)> visitor) const = 0;
+    virtual bool forEachStudent(int classId, std::function<void(const Student&)> visitor) const = 0;
+    virtual bool forEachStudentStation(int classId,
+                                       std::function<void(const StudentStation&)> visitor) const = 0;
+    virtual void updateStation(int stationId, int x, int y) = 0;
+    virtual int getStationCount() const = 0;
+    virtual bool forEachGroupPreset(int classId,
+                                    std::function<void(const GroupPreset&)> visitor) const = 0;
+    virtual bool forEachGroupPresetStudent(
+        int studentId, int groupPresetId,
+        std::function<void(const GroupPresetStudent&)> visitor) const = 0;
+    virtual std::pair<GroupPreset, bool> getGroupPreset(int presetId) const = 0;
+    virtual void deleteGroupPresetStudent(int groupPresetId) = 0;
+    virtual void addGroupPresetStudent(int groupPresetId, int studentId, int index) = 0;
+    virtual void updateGroupPresetName(int presetId, const QString& name) = 0;
+    virtual bool forEachGroupPresetForTeacher(
+        int teacherId, int excludedPresetId, int rowIndex,
+        std::function<void(const GroupPreset&)> visitor) const = 0;
+    virtual void updateGroupPresetNamesForTeacher(int teacherId, int rowIndex,
+                                                  const QString& name) = 0;
+    virtual bool forEachStudentInClass(int classId, bool allStudents,
+                                       std::function<void(int)> visitor) const = 0;
+    virtual MIC_GAIN_SELECTION getGlobalSettings() const = 0;
+    virtual void updateGlobalSettings(MIC_GAIN_SELECTION selection) = 0;
+};
