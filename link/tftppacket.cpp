@@ -1,0 +1,173 @@
+#include "link/tftppacket.h"
+
+#include "link/crc32.h"
+
+namespace {
+
+quint32 readBe32(const QByteArray& bytes, int offset)
+{
+    return (quint32(quint8(bytes.at(offset))) << 24) |
+           (quint32(quint8(bytes.at(offset + 1))) << 16) |
+           (quint32(quint8(bytes.at(offset + 2))) << 8) | quint32(quint8(bytes.at(offset + 3)));
+}
+
+void writeBe32(QByteArray& bytes, int offset, quint32 value)
+{
+    bytes[offset] = char(value >> 24);
+    bytes[offset + 1] = char(value >> 16);
+    bytes[offset + 2] = char(value >> 8);
+    bytes[offset + 3] = char(value);
+}
+
+quint16 readBe16(const QByteArray& bytes, int offset)
+{
+    return quint16((quint16(quint8(bytes.at(offset))) << 8) | quint8(bytes.at(offset + 1)));
+}
+
+QByteArray be16(quint16 value)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(value >> 8);
+    bytes[1] = char(value);
+    return bytes;
+}
+
+} // namespace
+
+TftpPacket TftpPacket::parse(const QByteArray& datagram)
+{
+    TftpPacket packet;
+    if (datagram.size() < 2) {
+        return packet;
+    }
+    packet.opcode = readBe16(datagram, 0);
+    switch (packet.opcode) {
+    case ReadRequest:
+    case WriteRequest: {
+        const int end = datagram.indexOf('\0', 2);
+        if (end >= 0) {
+            packet.name = datagram.mid(2, end - 2);
+            packet.valid = true;
+        }
+        break;
+    }
+    case Data:
+    case Ack:
+    case Error:
+        if (datagram.size() >= HEADER_SIZE) {
+            packet.block = readBe16(datagram, 2);
+            if (packet.opcode == Data) {
+                packet.payload = datagram.mid(HEADER_SIZE);
+            } else if (packet.opcode == Error) {
+                const int end = datagram.indexOf('\0', HEADER_SIZE);
+                packet.name = datagram.mid(HEADER_SIZE, end < 0 ? -1 : end - HEADER_SIZE);
+            }
+            packet.valid = true;
+        }
+        break;
+    default:
+        break;
+    }
+    return packet;
+}
+
+QByteArray TftpPacket::makeReadRequest()
+{
+    return be16(ReadRequest) + QByteArray(1, '\0');
+}
+
+QByteArray TftpPacket::makeWriteRequest(char name)
+{
+    QByteArray packet = be16(WriteRequest);
+    packet.append(name);
+    packet.append('\0');
+    return packet;
+}
+
+QByteArray TftpPacket::makeData(quint16 block, const QByteArray& payload)
+{
+    return be16(Data) + be16(block) + payload.left(BLOCK_SIZE);
+}
+
+QByteArray TftpPacket::makeAck(quint16 block)
+{
+    return be16(Ack) + be16(block);
+}
+
+QByteArray TftpPacket::makeError(quint16 code, const QByteArray& message)
+{
+    return be16(Error) + be16(code) + message + QByteArray(1, '\0');
+}
+
+QByteArray makeDatabaseImage(const QByteArray& file)
+{
+    QByteArray image(DATABASE_IMAGE_HEADER_SIZE, '\0');
+    image.append(file);
+    writeBe32(image, 4, quint32(image.size()));
+    writeBe32(image, 0, databaseImageCrc(image, image.size()));
+    return image;
+}
+
+quint32 databaseImageCrc(const QByteArray& image, qint64 length)
+{
+    const int covered = int(qBound<qint64>(0, length, image.size()));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(image.constData());
+    const unsigned char zeros[4] = {0, 0, 0, 0};
+    const int crcBytes = qMin(covered, 4);
+    unsigned long crc = zo::crc32(0, nullptr, 0);
+    crc = zo::crc32(crc, zeros, unsigned(crcBytes));
+    crc = zo::crc32(crc, bytes + crcBytes, unsigned(covered - crcBytes));
+    return quint32(crc);
+}
+
+quint32 databaseImageStoredCrc(const QByteArray& image)
+{
+    return image.size() < 4 ? 0 : readBe32(image, 0);
+}
+
+quint32 databaseImageLength(const QByteArray& image)
+{
+    return image.size() < DATABASE_IMAGE_HEADER_SIZE ? 0 : readBe32(image, 4);
+}
+
+DatabaseImageCheck checkDatabaseImage(const QByteArray& image, QByteArray* file)
+{
+    if (file != nullptr) {
+        file->clear();
+    }
+    if (image.size() < DATABASE_IMAGE_HEADER_SIZE) {
+        return DatabaseImageCheck::TooShort;
+    }
+    const quint32 length = databaseImageLength(image);
+    // A length under the header's own size would leave a negative file size.
+    if (length < quint32(DATABASE_IMAGE_HEADER_SIZE)) {
+        return DatabaseImageCheck::LengthTooSmall;
+    }
+    if (qint64(length) > qint64(image.size())) {
+        return DatabaseImageCheck::LengthTooLarge;
+    }
+    if (databaseImageCrc(image, length) != databaseImageStoredCrc(image)) {
+        return DatabaseImageCheck::CrcMismatch;
+    }
+    if (file != nullptr) {
+        *file = image.mid(DATABASE_IMAGE_HEADER_SIZE, int(length) - DATABASE_IMAGE_HEADER_SIZE);
+    }
+    return DatabaseImageCheck::Ok;
+}
+
+const char* databaseImageCheckText(DatabaseImageCheck check)
+{
+    switch (check) {
+    case DatabaseImageCheck::Ok:
+        return "ok";
+    case DatabaseImageCheck::TooShort:
+        return "shorter than its 8-byte header";
+    case DatabaseImageCheck::LengthTooSmall:
+        return "length field under 8";
+    case DatabaseImageCheck::LengthTooLarge:
+        return "length field larger than the image";
+    case DatabaseImageCheck::CrcMismatch:
+        return "CRC mismatch";
+    }
+    return "unknown";
+}
