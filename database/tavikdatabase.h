@@ -1,0 +1,92 @@
+#pragma once
+
+#include "database/tavikdatabaseinterface.h"
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// The classroom database: the SQLite file "ondrel.db" in the per-user data
+// directory, reached through Qt's default "QSQLITE" connection. Every query
+// runs on that default connection; `connection` is only used to open, close,
+// back up and run transactions.
+class TavikDatabase : public TavikDatabaseInterface {
+public:
+    // Schema version stored in the file's user_version field.
+    static constexpr unsigned short USER_VERSION = 12;
+    static constexpr int MAX_TEACHERS = 16;
+    static constexpr int MAX_CLASSES_PER_TEACHER = 8;
+
+    // Statements that create a new database at USER_VERSION, in order.
+    static const std::array<const char*, 12> sql_init;
+    // Version -> statements that bring a database of that version to the next.
+    static const QMap<unsigned short, QStringList> CONVERSION_MAP;
+
+    TavikDatabase() = default;
+    ~TavikDatabase() override = default;
+    TavikDatabase(const TavikDatabase&) = delete;
+    TavikDatabase& operator=(const TavikDatabase&) = delete;
+
+    // Full path of fileName in the per-user application data directory, which
+    // is created when missing.
+    static QString getDBPath(QString fileName);
+
+    bool initializeDatabase() override;
+    void closeDatabase() override;
+    void backupDatabaseToFile(QString path) const override;
+    bool factoryResetDatabase() override;
+    void startTransaction() override;
+    void commitTransaction() override;
+    void addStudentBox(int port, int x, int y, int classId) override;
+    void updateClassType(int classId, const QString& type) override;
+    void updateClassSplit(int classId, int split) override;
+    void updateClassName(int classId, const QString& name) override;
+    void updateTeacherGlobalPreset(int teacherId, bool globalPreset) override;
+    void updateTeacherName(int teacherId, const QString& name) override;
+    bool forEachClass(int teacherId, std::function<void(const Class&)> visitor) const override;
+    bool updateStudentName(int stationId, const QString& name) override;
+    bool updateSplitStudentNames(int stationId, const QString& name0,
+                                 const QString& name1) override;
+    std::pair<Class, bool> getClass(int classId) const override;
+    bool forEachStation(int classId, std::function<void(const Station&)> visitor) const override;
+    std::pair<Teacher, bool> getTeacher(int teacherId) const override;
+    void addTeacher(const QString& name) override;
+    void deleteTeacher(int teacherId) override;
+    int addClassForTeacher(const QString& name, int teacherId, const QString& type,
+                           int split) override;
+    void deleteClass(int classId) override;
+    int getDefaultClassForTeacher(int teacherId) const override;
+    bool forEachTeacher(std::function<void(const Teacher&)> visitor) const override;
+    bool forEachStudent(int classId, std::function<void(const Student&)> visitor) const override;
+    bool forEachStudentStation(int classId,
+                               std::function<void(const StudentStation&)> visitor) const override;
+    void updateStation(int stationId, int x, int y) override;
+    int getStationCount() const override;
+    bool forEachGroupPreset(int classId,
+                            std::function<void(const GroupPreset&)> visitor) const override;
+    bool forEachGroupPresetStudent(
+        int studentId, int groupPresetId,
+        std::function<void(const GroupPresetStudent&)> visitor) const override;
+    std::pair<GroupPreset, bool> getGroupPreset(int presetId) const override;
+    void deleteGroupPresetStudent(int groupPresetId) override;
+    void addGroupPresetStudent(int groupPresetId, int studentId, int index) override;
+    void updateGroupPresetName(int presetId, const QString& name) override;
+    bool
+    forEachGroupPresetForTeacher(int teacherId, int excludedPresetId, int rowIndex,
+                                 std::function<void(const GroupPreset&)> visitor) const override;
+    void updateGroupPresetNamesForTeacher(int teacherId, int rowIndex,
+                                          const QString& name) override;
+    bool forEachStudentInClass(int classId, bool allStudents,
+                               std::function<void(int)> visitor) const override;
+    MIC_GAIN_SELECTION getGlobalSettings() const override;
+    void updateGlobalSettings(MIC_GAIN_SELECTION selection) override;
+
+private:
+    bool applyConversion(unsigned short version);
+    void setUserVersion(unsigned short version);
+    unsigned short getUserVersion();
+
+    QSqlDatabase connection;
+};
