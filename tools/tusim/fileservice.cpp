@@ -1,0 +1,455 @@
+#include "fileservice.h"
+
+#include "link/tftppacket.h"
+
+#include <QNetworkDatagram>
+#include <QStringList>
+#include <QUdpSocket>
+#include <QtDebug>
+
+namespace {
+
+constexpr QAbstractSocket::BindMode SHARED_BIND =
+    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
+// A packet held back to be sent after the next one goes out alone after this.
+constexpr int HOLD_MS = 2000;
+constexpr quint16 ERROR_NOT_FOUND = 1;
+constexpr quint16 ERROR_ACCESS = 2;
+
+QString endpoint(const QHostAddress& address, quint16 port)
+{
+    return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
+}
+
+} // namespace
+
+FileService::FileService(QObject* parent) : QObject(parent)
+{
+    retransmitTimer.setSingleShot(true);
+    completionTimer.setSingleShot(true);
+    holdTimer.setSingleShot(true);
+    connect(&retransmitTimer, &QTimer::timeout, this, &FileService::retransmit);
+    connect(&completionTimer, &QTimer::timeout, this, &FileService::completionTimeout);
+    connect(&holdTimer, &QTimer::timeout, this, &FileService::flushHeld);
+}
+
+bool FileService::bind(QString* error)
+{
+    socket = new QUdpSocket(this);
+    if (!socket->bind(QHostAddress::AnyIPv4, PORT, SHARED_BIND)) {
+        *error = QStringLiteral("file service port %1: %2").arg(PORT).arg(socket->errorString());
+        return false;
+    }
+    connect(socket, &QUdpSocket::readyRead, this, &FileService::readPending);
+    return true;
+}
+
+void FileService::setRetransmission(int ms, int retries)
+{
+    retransmitMs = ms;
+    maxRetries = retries;
+}
+
+void FileService::setImage(const QByteArray& image)
+{
+    storedImage = image;
+    imageStored = true;
+    lastCheck = QString::fromLatin1(databaseImageCheckText(checkDatabaseImage(image)));
+}
+
+void FileService::clearImage()
+{
+    storedImage.clear();
+    imageStored = false;
+    lastCheck = QStringLiteral("none");
+}
+
+bool FileService::corruptCrc()
+{
+    if (!imageStored || storedImage.size() < 4) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        storedImage[i] = char(~storedImage.at(i));
+    }
+    lastCheck = QString::fromLatin1(databaseImageCheckText(checkDatabaseImage(storedImage)));
+    return true;
+}
+
+void FileService::addSendFault(int n, Fault fault)
+{
+    sendFaults.insert(sentCount + n, fault);
+}
+
+void FileService::addReceiveDrop(int n)
+{
+    receiveDrops.insert(receivedCount + n, true);
+}
+
+bool FileService::sendStray(bool data, quint16 strayBlock, int length, const QHostAddress& from,
+                            quint16 fromPort, QString* error)
+{
+    if (peerAddress.isNull()) {
+        *error = QStringLiteral("no request received yet");
+        return false;
+    }
+    QUdpSocket stray;
+    if (!stray.bind(from, fromPort, SHARED_BIND)) {
+        *error =
+            QStringLiteral("cannot bind %1: %2").arg(endpoint(from, fromPort), stray.errorString());
+        return false;
+    }
+    const QByteArray packet = data
+                                  ? TftpPacket::makeData(strayBlock, QByteArray(length, char(0xa5)))
+                                  : TftpPacket::makeAck(strayBlock);
+    if (stray.writeDatagram(packet, peerAddress, peerPort) != packet.size()) {
+        *error = QStringLiteral("cannot send: %1").arg(stray.errorString());
+        return false;
+    }
+    qInfo().noquote() << "sent a stray" << (data ? "DATA" : "ACK") << strayBlock << "from"
+                      << endpoint(stray.localAddress(), stray.localPort()) << "to"
+                      << endpoint(peerAddress, peerPort);
+    return true;
+}
+
+QString FileService::status() const
+{
+    const char* stateText = state == State::Writing   ? "writing"
+                            : state == State::Reading ? "reading"
+                                                      : "idle";
+    QStringList s;
+    s << QStringLiteral("tftp=%1").arg(QLatin1String(stateText))
+      << QStringLiteral("tftp-peer=%1")
+             .arg(peerAddress.isNull() ? QStringLiteral("none") : endpoint(peerAddress, peerPort))
+      << QStringLiteral("image=%1")
+             .arg(imageStored ? QString::number(storedImage.size()) : QStringLiteral("none"))
+      << QStringLiteral("image-check=%1")
+             .arg(QString(lastCheck).replace(QLatin1Char(' '), QLatin1Char('-')))
+      << QStringLiteral("firmware-image=%1").arg(storedFirmware.size())
+      << QStringLiteral("padding=%1")
+             .arg(padding < 0 ? QStringLiteral("blocks") : QString::number(padding))
+      << QStringLiteral("writes=%1").arg(writesDone) << QStringLiteral("reads=%1").arg(readsDone)
+      << QStringLiteral("abandoned=%1").arg(abandoned)
+      << QStringLiteral("tftp-sent=%1").arg(sentCount)
+      << QStringLiteral("tftp-received=%1").arg(receivedCount)
+      << QStringLiteral("retransmissions=%1").arg(retransmissions)
+      << QStringLiteral("duplicates=%1").arg(duplicatesReceived)
+      << QStringLiteral("dropped-sent=%1").arg(droppedSent)
+      << QStringLiteral("dropped-received=%1").arg(droppedReceived)
+      << QStringLiteral("tftp-ignored=%1").arg(ignoredCount);
+    return s.join(QLatin1Char(' '));
+}
+
+void FileService::readPending()
+{
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram(1600);
+        if (!datagram.isValid()) {
+            break;
+        }
+        const qint64 index = ++receivedCount;
+        if (receiveDrops.remove(index) > 0) {
+            ++droppedReceived;
+            qInfo() << "dropped received TFTP datagram" << index;
+            continue;
+        }
+        handle(datagram.data(), QHostAddress(datagram.senderAddress().toIPv4Address()),
+               quint16(datagram.senderPort()));
+    }
+}
+
+void FileService::handle(const QByteArray& datagram, const QHostAddress& from, quint16 fromPort)
+{
+    const TftpPacket packet = TftpPacket::parse(datagram);
+    if (!packet.valid) {
+        ++ignoredCount;
+        qInfo().noquote() << "ignored a TFTP datagram of" << datagram.size() << "bytes, opcode"
+                          << packet.opcode << "from" << endpoint(from, fromPort);
+        return;
+    }
+    switch (packet.opcode) {
+    case TftpPacket::WriteRequest:
+        startWrite(packet.nameByte(), from, fromPort);
+        break;
+    case TftpPacket::ReadRequest:
+        startRead(packet.name, from, fromPort);
+        break;
+    case TftpPacket::Data:
+        receiveData(packet.block, packet.payload, from, fromPort);
+        break;
+    case TftpPacket::Ack:
+        receiveAck(packet.block, from, fromPort);
+        break;
+    default:
+        ++ignoredCount;
+        qInfo().noquote() << "ignored TFTP opcode" << packet.opcode << "from"
+                          << endpoint(from, fromPort);
+        break;
+    }
+}
+
+void FileService::startWrite(char name, const QHostAddress& from, quint16 fromPort)
+{
+    if (name != TftpPacket::DATABASE_NAME && name != TftpPacket::FIRMWARE_NAME) {
+        qInfo().noquote() << "refused a write request for" << QByteArray(1, name).toHex() << "from"
+                          << endpoint(from, fromPort);
+        transmit(TftpPacket::makeError(ERROR_ACCESS, "unknown file"), from, fromPort);
+        return;
+    }
+    if (state != State::Idle) {
+        qInfo() << "a new write request ends the running transfer";
+    }
+    retransmitTimer.stop();
+    completionTimer.stop();
+    state = State::Writing;
+    peerAddress = from;
+    peerPort = fromPort;
+    writeName = name;
+    block = 0;
+    buffer.clear();
+    finishedWrite = false;
+    qInfo().noquote() << "write request" << QString(QLatin1Char(name)) << "from"
+                      << endpoint(from, fromPort);
+    sendToPeer(TftpPacket::makeAck(0), true);
+}
+
+void FileService::startRead(const QByteArray& name, const QHostAddress& from, quint16 fromPort)
+{
+    const bool firmware = name.startsWith(TftpPacket::FIRMWARE_NAME);
+    const bool database = name.isEmpty() || name.startsWith(TftpPacket::DATABASE_NAME);
+    if (!firmware && !database) {
+        qInfo().noquote() << "refused a read request for" << name << "from"
+                          << endpoint(from, fromPort);
+        transmit(TftpPacket::makeError(ERROR_NOT_FOUND, "unknown file"), from, fromPort);
+        return;
+    }
+    if (database && !imageStored) {
+        qInfo().noquote() << "read request from" << endpoint(from, fromPort)
+                          << "but no database image is stored";
+        transmit(TftpPacket::makeError(ERROR_NOT_FOUND, "no database image"), from, fromPort);
+        return;
+    }
+    if (state != State::Idle) {
+        qInfo() << "a new read request ends the running transfer";
+    }
+    retransmitTimer.stop();
+    completionTimer.stop();
+    state = State::Reading;
+    peerAddress = from;
+    peerPort = fromPort;
+    finishedWrite = false;
+    buffer = firmware ? storedFirmware : storedImage;
+    if (padding < 0) {
+        const int rest = buffer.size() % TftpPacket::BLOCK_SIZE;
+        if (rest != 0) {
+            buffer.append(QByteArray(TftpPacket::BLOCK_SIZE - rest, '\0'));
+        }
+    } else if (padding > 0) {
+        buffer.append(QByteArray(padding, '\0'));
+    }
+    readOffset = 0;
+    block = 1;
+    qInfo().noquote() << "read request" << (firmware ? "f" : "(database)") << "from"
+                      << endpoint(from, fromPort) << "sending" << buffer.size() << "bytes";
+    sendNextBlock();
+}
+
+void FileService::receiveData(quint16 dataBlock, const QByteArray& payload,
+                              const QHostAddress& from, quint16 fromPort)
+{
+    if (state == State::Writing && isPeer(from, fromPort)) {
+        if (dataBlock == quint16(block + 1)) {
+            buffer.append(payload);
+            block = dataBlock;
+            if (payload.size() < TftpPacket::BLOCK_SIZE) {
+                sendToPeer(TftpPacket::makeAck(block), false);
+                finishWrite("short block");
+                return;
+            }
+            if (writeName == TftpPacket::DATABASE_NAME &&
+                buffer.size() >= DATABASE_IMAGE_HEADER_SIZE &&
+                databaseImageLength(buffer) >= quint32(DATABASE_IMAGE_HEADER_SIZE) &&
+                qint64(buffer.size()) >= qint64(databaseImageLength(buffer))) {
+                sendToPeer(TftpPacket::makeAck(block), false);
+                finishWrite("length reached");
+                return;
+            }
+            sendToPeer(TftpPacket::makeAck(block), true);
+            if (completionMs > 0) {
+                completionTimer.start(completionMs);
+            }
+        } else if (dataBlock == block) {
+            ++duplicatesReceived;
+            qInfo() << "DATA" << dataBlock << "again: acknowledged again";
+            sendToPeer(TftpPacket::makeAck(block), true);
+        } else {
+            ++ignoredCount;
+            qInfo() << "ignored DATA" << dataBlock << "while expecting" << quint16(block + 1);
+        }
+        return;
+    }
+    if (finishedWrite && isPeer(from, fromPort) &&
+        (dataBlock == finishedBlock ||
+         (dataBlock == quint16(finishedBlock + 1) && payload.isEmpty()))) {
+        // The end of a finished write again, or an empty closing block after
+        // an image that ended on a block boundary.
+        transmit(TftpPacket::makeAck(dataBlock), from, fromPort);
+        return;
+    }
+    ++ignoredCount;
+    qInfo().noquote() << "ignored DATA" << dataBlock << "from" << endpoint(from, fromPort);
+}
+
+void FileService::receiveAck(quint16 ackBlock, const QHostAddress& from, quint16 fromPort)
+{
+    if (state != State::Reading || !isPeer(from, fromPort)) {
+        ++ignoredCount;
+        qInfo().noquote() << "ignored ACK" << ackBlock << "from" << endpoint(from, fromPort);
+        return;
+    }
+    if (ackBlock != block) {
+        // An old acknowledgement again: answering it would send every
+        // following block twice.
+        ++duplicatesReceived;
+        qInfo() << "ignored ACK" << ackBlock << "while waiting for ACK" << block;
+        return;
+    }
+    if (lastBlockSent) {
+        retransmitTimer.stop();
+        state = State::Idle;
+        ++readsDone;
+        qInfo() << "read transfer done," << block << "blocks";
+        return;
+    }
+    readOffset += TftpPacket::BLOCK_SIZE;
+    ++block;
+    sendNextBlock();
+}
+
+void FileService::sendNextBlock()
+{
+    const QByteArray chunk = buffer.mid(readOffset, TftpPacket::BLOCK_SIZE);
+    lastBlockSent = chunk.size() < TftpPacket::BLOCK_SIZE;
+    sendToPeer(TftpPacket::makeData(block, chunk), true);
+}
+
+void FileService::finishWrite(const char* how)
+{
+    retransmitTimer.stop();
+    completionTimer.stop();
+    state = State::Idle;
+    finishedWrite = true;
+    finishedBlock = block;
+    ++writesDone;
+    if (writeName == TftpPacket::DATABASE_NAME) {
+        setImage(buffer);
+        qInfo().noquote() << "stored a database image of" << storedImage.size() << "bytes in"
+                          << block << "blocks (" + QLatin1String(how) + "), check:" << lastCheck;
+    } else {
+        storedFirmware = buffer;
+        qInfo().noquote() << "stored a firmware image of" << storedFirmware.size() << "bytes in"
+                          << block << "blocks (" + QLatin1String(how) + ")";
+    }
+    buffer.clear();
+}
+
+void FileService::sendToPeer(const QByteArray& packet, bool awaitAnswer)
+{
+    lastPacket = packet;
+    transmit(packet, peerAddress, peerPort);
+    if (awaitAnswer && retransmitMs > 0) {
+        retriesLeft = maxRetries;
+        retransmitTimer.start(retransmitMs);
+    } else {
+        retransmitTimer.stop();
+    }
+}
+
+void FileService::transmit(const QByteArray& packet, const QHostAddress& to, quint16 port)
+{
+    const qint64 index = ++sentCount;
+    const auto fault = sendFaults.find(index);
+    if (fault == sendFaults.end()) {
+        socket->writeDatagram(packet, to, port);
+        flushHeld();
+        return;
+    }
+    const Fault kind = fault.value();
+    sendFaults.erase(fault);
+    switch (kind) {
+    case Fault::Drop:
+        ++droppedSent;
+        qInfo() << "dropped sent TFTP packet" << index;
+        flushHeld();
+        break;
+    case Fault::Duplicate:
+        qInfo() << "sending TFTP packet" << index << "twice";
+        socket->writeDatagram(packet, to, port);
+        socket->writeDatagram(packet, to, port);
+        flushHeld();
+        break;
+    case Fault::Swap:
+        flushHeld();
+        qInfo() << "holding TFTP packet" << index << "until after the next one";
+        holding = true;
+        heldPacket = packet;
+        heldAddress = to;
+        heldPort = port;
+        holdTimer.start(HOLD_MS);
+        break;
+    }
+}
+
+void FileService::flushHeld()
+{
+    if (!holding) {
+        return;
+    }
+    holding = false;
+    holdTimer.stop();
+    socket->writeDatagram(heldPacket, heldAddress, heldPort);
+}
+
+void FileService::retransmit()
+{
+    if (state == State::Idle) {
+        return;
+    }
+    if (retriesLeft <= 0) {
+        if (state == State::Writing && block > 0) {
+            // The sender stopped after a full block: the image ended on a
+            // block boundary.
+            finishWrite("no more data");
+        } else {
+            abandon(QStringLiteral("no answer"));
+        }
+        return;
+    }
+    --retriesLeft;
+    ++retransmissions;
+    qInfo() << "no answer: sending the last TFTP packet again";
+    transmit(lastPacket, peerAddress, peerPort);
+    retransmitTimer.start(retransmitMs);
+}
+
+void FileService::completionTimeout()
+{
+    if (state == State::Writing && block > 0) {
+        finishWrite("no more data");
+    }
+}
+
+void FileService::abandon(const QString& why)
+{
+    retransmitTimer.stop();
+    completionTimer.stop();
+    qInfo().noquote() << "transfer with" << endpoint(peerAddress, peerPort) << "given up:" << why;
+    ++abandoned;
+    state = State::Idle;
+    buffer.clear();
+}
+
+bool FileService::isPeer(const QHostAddress& from, quint16 fromPort) const
+{
+    return from == peerAddress && fromPort == peerPort;
+}

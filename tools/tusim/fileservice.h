@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QUdpSocket;
+
+// The file service of the simulated Teacher Unit: the reduced TFTP on UDP
+// port 69. Every answer goes out from port 69 to the address and port the
+// request came from; one transfer runs at a time.
+//
+//   write request "b"  ACK 0, then ACK n for DATA n; the image is stored when
+//                      the transfer ends (a short block, or, for an image
+//                      ending on a block boundary, once the header's length
+//                      has arrived or no DATA came for the completion time)
+//   write request "f"  the same; the firmware image is kept apart
+//   read request ""    the stored database image in DATA blocks of 512 bytes
+//                      from block 1, the next block on the ACK of the last,
+//                      ending with a shorter (possibly empty) block
+//
+// A packet that waits for an answer is sent again after the retransmission
+// time, a few times, before the transfer is given up.
+class FileService : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr quint16 PORT = 69;
+
+    enum class Fault { Drop, Duplicate, Swap };
+
+    explicit FileService(QObject* parent = nullptr);
+
+    // Binds 0.0.0.0:69 with address sharing on, so that a stray packet can go
+    // out from port 69 of another address.
+    bool bind(QString* error);
+
+    void setRetransmission(int ms, int retries);
+    void setCompletionTime(int ms) { completionMs = ms; }
+    // Extra zero bytes sent after the image on a read: -1 pads to whole
+    // blocks (then an empty block ends the transfer), 0 none.
+    void setPadding(int bytes) { padding = bytes; }
+    int paddingSetting() const { return padding; }
+
+    bool hasImage() const { return imageStored; }
+    QByteArray image() const { return storedImage; }
+    void setImage(const QByteArray& image);
+    void clearImage();
+    QByteArray firmware() const { return storedFirmware; }
+    // Flips every bit of the stored image's CRC field; false without an
+    // image of at least 4 bytes.
+    bool corruptCrc();
+
+    // Applies `fault` to the nth next packet sent (n >= 1).
+    void addSendFault(int n, Fault fault);
+    // Drops the nth next datagram received.
+    void addReceiveDrop(int n);
+    // Sends a DATA (`length` bytes) or ACK with `block` to the last requester
+    // from `from`:`fromPort`.
+    bool sendStray(bool data, quint16 block, int length, const QHostAddress& from, quint16 fromPort,
+                   QString* error);
+    QHostAddress lastPeer() const { return peerAddress; }
+    quint16 lastPeerPort() const { return peerPort; }
+
+    QString status() const;
+
+private:
+    enum class State { Idle, Writing, Reading };
+
+    void readPending();
+    void handle(const QByteArray& datagram, const QHostAddress& from, quint16 fromPort);
+    void startWrite(char name, const QHostAddress& from, quint16 fromPort);
+    void startRead(const QByteArray& name, const QHostAddress& from, quint16 fromPort);
+    void receiveData(quint16 block, const QByteArray& payload, const QHostAddress& from,
+                     quint16 fromPort);
+    void receiveAck(quint16 block, const QHostAddress& from, quint16 fromPort);
+    void sendNextBlock();
+    void finishWrite(const char* how);
+    // Sends to the current peer; `awaitAnswer` arms the retransmission.
+    void sendToPeer(const QByteArray& packet, bool awaitAnswer);
+    void transmit(const QByteArray& packet, const QHostAddress& to, quint16 port);
+    void flushHeld();
+    void retransmit();
+    void completionTimeout();
+    void abandon(const QString& why);
+    bool isPeer(const QHostAddress& from, quint16 fromPort) const;
+
+    QUdpSocket* socket = nullptr;
+    QTimer retransmitTimer;
+    QTimer completionTimer;
+    QTimer holdTimer;
+    int retransmitMs = 1000;
+    int maxRetries = 3;
+    int retriesLeft = 0;
+    int completionMs = 1500;
+    int padding = 0;
+
+    State state = State::Idle;
+    QHostAddress peerAddress;
+    quint16 peerPort = 0;
+    char writeName = 0;
+    quint16 block = 0;  // writing: last block acknowledged; reading: block in flight
+    QByteArray buffer;  // writing: received so far; reading: what is being sent
+    int readOffset = 0; // reading: offset of the block in flight
+    bool lastBlockSent = false;
+    QByteArray lastPacket; // sent again on retransmission
+    // After a write ended: its last block, acknowledged again if it comes again.
+    bool finishedWrite = false;
+    quint16 finishedBlock = 0;
+
+    bool imageStored = false;
+    QByteArray storedImage;
+    QByteArray storedFirmware;
+    QString lastCheck = QStringLiteral("none");
+
+    qint64 sentCount = 0;
+    qint64 receivedCount = 0;
+    QMap<qint64, Fault> sendFaults;
+    QMap<qint64, bool> receiveDrops;
+    bool holding = false;
+    QByteArray heldPacket;
+    QHostAddress heldAddress;
+    quint16 heldPort = 0;
+
+    int writesDone = 0;
+    int readsDone = 0;
+    int abandoned = 0;
+    int duplicatesReceived = 0;
+    int droppedSent = 0;
+    int droppedReceived = 0;
+    int ignoredCount = 0;
+    int retransmissions = 0;
+};
