@@ -1,0 +1,518 @@
+#include "database/tavikdatabase.h"
+#include "databasefiles.h"
+#include "enginerefusal.h"
+#include "logcapture.h"
+#include "tempdatalocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+enum Shape { DatabaseAtVersion, NotADatabase, EmptyFile };
+
+bool writeShape(int shape, int version, const QString& path)
+{
+    switch (shape) {
+    case DatabaseAtVersion:
+        return writeDatabaseFile(
+            path, (version == 11 ? version11Schema() : version12Schema()) + schoolRows(), version);
+    case NotADatabase:
+        return writeNotADatabase(path);
+    case EmptyFile:
+        return writeBytes(path, QByteArray());
+    }
+    return false;
+}
+
+} // namespace
+
+// Opening, versioning, converting and rebuilding the database file, closing,
+// factory reset and the online backup.
+class TestDatabaseLifecycle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartCreatesDefaults();
+    void existingFileIsKept_data();
+    void existingFileIsKept();
+    void vacuumCompactsFile();
+    void unusableFileIsRebuilt_data();
+    void unusableFileIsRebuilt();
+    void failedConversionKeepsOldFile_data();
+    void failedConversionKeepsOldFile();
+    void failedCreationReturnsFalse_data();
+    void failedCreationReturnsFalse();
+    void closedDatabaseFailsQuietly();
+    void factoryResetLeavesDefaults();
+    void backupOpensReadOnly_data();
+    void backupOpensReadOnly();
+    void backupFailures_data();
+    void backupFailures();
+    void restoredBackupInitialises();
+
+private:
+    std::unique_ptr<TempDataLocation> location;
+    TavikDatabase db;
+};
+
+void TestDatabaseLifecycle::initTestCase()
+{
+    QCoreApplication::setApplicationName(QLatin1String(TempDataLocation::APPLICATION_NAME));
+}
+
+void TestDatabaseLifecycle::init()
+{
+    location = std::make_unique<TempDataLocation>();
+    QVERIFY(location->isValid());
+    QCOMPARE(TavikDatabase::getDBPath("ondrel.db"), location->databasePath());
+}
+
+void TestDatabaseLifecycle::cleanup()
+{
+    db.closeDatabase();
+    location.reset();
+}
+
+void TestDatabaseLifecycle::firstStartCreatesDefaults()
+{
+    QVERIFY(!QFile::exists(location->databasePath()));
+
+    LogCapture log;
+    QVERIFY(db.initializeDatabase());
+
+    QVERIFY(log.contains(QtInfoMsg, "database initialization: initializing database"));
+    QVERIFY(
+        log.messages(QtDebugMsg)
+            .contains("database initialization: found user_version 0 , expected USER_VERSION 12"));
+    QVERIFY(log.inOrder(QtDebugMsg, {"user version at older rev, converting existing database",
+                                     "error converting existing data for version  0",
+                                     "user version mismatch, clearing existing data"}));
+    QCOMPARE(log.count(QtWarningMsg, "failed to create initial schema"), 0);
+
+    QVERIFY(QFile::exists(location->databasePath()));
+    QCOMPARE(snapshot(), defaultSnapshot());
+    QCOMPARE(scalar("PRAGMA user_version;"), 12);
+    QCOMPARE(rowsOf("PRAGMA journal_mode;"), QStringList{"wal"});
+    QCOMPARE(scalar("PRAGMA foreign_keys;"), 1);
+    QCOMPARE(scalar("PRAGMA auto_vacuum;"), 1); // FULL
+    QCOMPARE(scalar("PRAGMA synchronous;"), 1); // NORMAL
+    QVERIFY(location->discardedFiles().isEmpty());
+
+    // The view and trigger are there, not only the tables.
+    QCOMPARE(rowsOf("SELECT name FROM sqlite_master WHERE type IN ('view', 'trigger') ORDER BY "
+                    "name;"),
+             (QStringList{"create_group_preset", "station_student"}));
+}
+
+void TestDatabaseLifecycle::existingFileIsKept_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("gained");
+
+    QTest::newRow("version 12") << 12 << QStringList();
+    QTest::newRow("version 11 gains global settings") << 11 << QStringList{"globalsettings:0"};
+}
+
+void TestDatabaseLifecycle::existingFileIsKept()
+{
+    QFETCH(int, version);
+    QFETCH(QStringList, gained);
+
+    QVERIFY(QDir().mkpath(location->dataDir()));
+    QVERIFY(writeShape(DatabaseAtVersion, version, location->databasePath()));
+    const QStringList before = snapshotOfFile(location->databasePath());
+    QVERIFY(before.contains("teacher:2|Ms Ana Kovač|1"));
+
+    LogCapture log;
+    QVERIFY(db.initializeDatabase());
+
+    // Every row kept, nothing of the default rows added a second time.
+    QCOMPARE(snapshot(), before + gained);
+    QCOMPARE(scalar("PRAGMA user_version;"), 12);
+    QCOMPARE(log.count(QtDebugMsg, "clearing existing data"), 0);
+    QCOMPARE(log.count(QtWarningMsg, "failed to create initial schema"), 0);
+    QCOMPARE(log.count(QtDebugMsg, "database conversion: converting to version  12"),
+             version == 11 ? 1 : 0);
+    QVERIFY(location->discardedFiles().isEmpty());
+
+    // The engine settings apply to old files as well.
+    QCOMPARE(rowsOf("PRAGMA journal_mode;"), QStringList{"wal"});
+    QCOMPARE(scalar("PRAGMA foreign_keys;"), 1);
+    QCOMPARE(scalar("PRAGMA auto_vacuum;"), 1);
+
+    // A second start finds the file current.
+    db.closeDatabase();
+    QVERIFY(db.initializeDatabase());
+    QCOMPARE(snapshot(), before + gained);
+}
+
+void TestDatabaseLifecycle::vacuumCompactsFile()
+{
+    QVERIFY(QDir().mkpath(location->dataDir()));
+    const QString path = location->databasePath();
+    QVERIFY(writeDatabaseFile(path,
+                              version12Schema() + schoolRows() +
+                                  QStringList{"CREATE TABLE scratch (data BLOB);",
+                                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                              "i + 1 FROM n WHERE i < 200) INSERT INTO scratch "
+                                              "SELECT zeroblob(4000) FROM n;",
+                                              "DROP TABLE scratch;"},
+                              12));
+    const qint64 sizeBefore = QFileInfo(path).size();
+    QVERIFY(sizeBefore > 500 * 1024);
+
+    QVERIFY(db.initializeDatabase());
+    QCOMPARE(scalar("PRAGMA freelist_count;"), 0);
+    db.closeDatabase();
+    QVERIFY2(QFileInfo(path).size() < sizeBefore / 10,
+             qPrintable(QString::number(QFileInfo(path).size())));
+}
+
+void TestDatabaseLifecycle::unusableFileIsRebuilt_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("converting");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("version 13") << int(DatabaseAtVersion) << 13 << false << true;
+    QTest::newRow("version 10") << int(DatabaseAtVersion) << 10 << true << true;
+    QTest::newRow("version 5") << int(DatabaseAtVersion) << 5 << true << true;
+    QTest::newRow("version 1") << int(DatabaseAtVersion) << 1 << true << true;
+    QTest::newRow("version 0 with rows") << int(DatabaseAtVersion) << 0 << true << true;
+    // 65548 is 12 in the low 16 bits.
+    QTest::newRow("version 65548") << int(DatabaseAtVersion) << 65548 << false << true;
+    QTest::newRow("not a database") << int(NotADatabase) << 0 << true << true;
+    QTest::newRow("empty file") << int(EmptyFile) << 0 << true << false;
+}
+
+void TestDatabaseLifecycle::unusableFileIsRebuilt()
+{
+    QFETCH(int, shape);
+    QFETCH(int, version);
+    QFETCH(bool, converting);
+    QFETCH(bool, kept);
+
+    QVERIFY(QDir().mkpath(location->dataDir()));
+    const QString path = location->databasePath();
+    QVERIFY(writeShape(shape, version, path));
+    const QByteArray original = readBytes(path);
+
+    LogCapture log;
+    QVERIFY(db.initializeDatabase());
+
+    QCOMPARE(snapshot(), defaultSnapshot());
+    QCOMPARE(scalar("PRAGMA user_version;"), 12);
+    QCOMPARE(log.count(QtDebugMsg, "user version mismatch, clearing existing data"), 1);
+    QCOMPARE(log.count(QtDebugMsg, "converting existing database"), converting ? 1 : 0);
+    QCOMPARE(log.count(QtWarningMsg, "failed to create initial schema"), 0);
+
+    // The replaced file is set aside unchanged rather than deleted.
+    const QStringList discarded = location->discardedFiles();
+    if (kept) {
+        QCOMPARE(discarded.size(), 1);
+        QCOMPARE(readBytes(discarded.first()), original);
+        QVERIFY(log.contains(QtInfoMsg, "kept the replaced database as"));
+    } else {
+        QVERIFY(discarded.isEmpty());
+    }
+}
+
+void TestDatabaseLifecycle::failedConversionKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("keptGained");
+
+    // An index that already uses the new table's name makes the conversion's
+    // CREATE TABLE IF NOT EXISTS fail.
+    QTest::newRow("table name taken by an index") << "index" << QStringList();
+    // The statements run but the version is never written: converting again
+    // and again would only add rows.
+    QTest::newRow("version cannot be written") << "version" << QStringList{"globalsettings:0"};
+}
+
+void TestDatabaseLifecycle::failedConversionKeepsOldFile()
+{
+    QFETCH(QString, failure);
+    QFETCH(QStringList, keptGained);
+
+    QVERIFY(QDir().mkpath(location->dataDir()));
+    const QString path = location->databasePath();
+    QStringList statements = version11Schema() + schoolRows();
+    if (failure == "index") {
+        statements << "CREATE INDEX globalsettings ON teacher(name);";
+    }
+    QVERIFY(writeDatabaseFile(path, statements, 11));
+    const QStringList school = snapshotOfFile(path);
+
+    std::unique_ptr<EngineRefusal> refusal;
+    if (failure == "version") {
+        refusal =
+            std::make_unique<EngineRefusal>([](int action, const char* name, const char* value) {
+                return action == SQLITE_PRAGMA && value && qstricmp(name, "user_version") == 0;
+            });
+    }
+
+    LogCapture log;
+    QVERIFY(db.initializeDatabase());
+
+    QVERIFY(log.inOrder(QtDebugMsg, {"database conversion: converting to version  12",
+                                     "error converting existing data for version  11",
+                                     "user version mismatch, clearing existing data"}));
+    QCOMPARE(log.count(QtDebugMsg, "database conversion: converting to version"), 1);
+    if (failure == "index") {
+        QVERIFY(log.contains(QtWarningMsg, "database conversion: failed to convert to version"));
+    }
+    QCOMPARE(snapshot(), defaultSnapshot());
+
+    // The school's data is set aside, not lost.
+    const QStringList discarded = location->discardedFiles();
+    QCOMPARE(discarded.size(), 1);
+    QCOMPARE(snapshotOfFile(discarded.first()), school + keptGained);
+}
+
+void TestDatabaseLifecycle::failedCreationReturnsFalse_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<int>("failedStatements");
+    QTest::addColumn<QString>("failedText");
+
+    QTest::newRow("data directory cannot be made")
+        << "blocked data home" << 12 << "CREATE TABLE IF NOT EXISTS teacher";
+    QTest::newRow("database path is a directory")
+        << "directory" << 12 << "INSERT INTO teacher (name) VALUES";
+    QTest::newRow("engine refuses the trigger")
+        << "trigger" << 1 << "CREATE TRIGGER IF NOT EXISTS create_group_preset";
+    QTest::newRow("engine refuses the view")
+        << "view" << 1 << "CREATE VIEW IF NOT EXISTS station_student";
+}
+
+void TestDatabaseLifecycle::failedCreationReturnsFalse()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(int, failedStatements);
+    QFETCH(QString, failedText);
+
+    std::unique_ptr<EngineRefusal> refusal;
+    if (obstacle == "blocked data home") {
+        // A plain file where the data home should be: not even root can make
+        // the data directory below it.
+        const QString blocker = location->filePath("blocker");
+        QVERIFY(writeBytes(blocker, "not a directory"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
+    } else if (obstacle == "directory") {
+        QVERIFY(QDir().mkpath(location->databasePath()));
+    } else {
+        const int action = obstacle == "trigger" ? SQLITE_CREATE_TRIGGER : SQLITE_CREATE_VIEW;
+        refusal = std::make_unique<EngineRefusal>(
+            [action](int refused, const char*, const char*) { return refused == action; });
+    }
+
+    {
+        LogCapture log;
+        QVERIFY(!db.initializeDatabase());
+        QCOMPARE(
+            log.count(QtWarningMsg, "database initialization: failed to create initial schema: "),
+            failedStatements);
+        QVERIFY(log.contains(QtDebugMsg, failedText));
+    }
+
+    if (refusal) {
+        // The file opened: the other statements ran, but the version stays
+        // unset so that the next start builds the file again.
+        QCOMPARE(scalar("PRAGMA user_version;"), 0);
+        QCOMPARE(rowsOf("SELECT name FROM teacher;"), QStringList{"Default Teacher"});
+        refusal.reset();
+    } else if (obstacle == "directory") {
+        QVERIFY(QDir(location->databasePath()).removeRecursively());
+    } else {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(location->root()));
+    }
+
+    // Once the obstacle is gone the next start succeeds.
+    db.closeDatabase();
+    QVERIFY(db.initializeDatabase());
+    QCOMPARE(snapshot(), defaultSnapshot());
+    QCOMPARE(scalar("PRAGMA user_version;"), 12);
+}
+
+void TestDatabaseLifecycle::closedDatabaseFailsQuietly()
+{
+    QVERIFY(db.initializeDatabase());
+    db.addTeacher("Before Close");
+    {
+        LogCapture log;
+        db.closeDatabase();
+        QVERIFY(log.contains(QtDebugMsg, "closeDatabase()"));
+    }
+    QVERIFY(!QSqlDatabase::contains(QSqlDatabase::defaultConnection));
+
+    {
+        LogCapture log;
+        QVERIFY(!db.forEachTeacher([](const Teacher&) { QFAIL("no teacher while closed"); }));
+        QVERIFY(log.contains(QtWarningMsg, "failed for each teacher: "));
+        QVERIFY(!db.getClass(1).second);
+        QCOMPARE(db.getClass(1).first.id, 0);
+        QVERIFY(!db.getTeacher(1).second);
+        QCOMPARE(db.getGlobalSettings(), MIC_GAIN_OTHER_HEADSETS);
+        QCOMPARE(db.getStationCount(), 0);
+        QCOMPARE(db.addClassForTeacher("Closed", 1, Class::MUSIC_TYPE, 0), 0);
+        QVERIFY(!db.updateStudentName(1, "Nobody"));
+    }
+
+    QVERIFY(db.initializeDatabase());
+    QCOMPARE(rowsOf("SELECT name FROM teacher;"), (QStringList{"Default Teacher", "Before Close"}));
+}
+
+void TestDatabaseLifecycle::factoryResetLeavesDefaults()
+{
+    QVERIFY(db.initializeDatabase());
+    db.addTeacher("Mr Brandt");
+    const int classId = db.addClassForTeacher("Band", 2, Class::MUSIC_TYPE, 1);
+    QVERIFY(classId > 0);
+    db.addStudentBox(1, 32, 16, classId);
+    db.updateGlobalSettings(MIC_GAIN_OTHER_HEADSETS);
+    QVERIFY(snapshot() != defaultSnapshot());
+
+    LogCapture log;
+    QVERIFY(db.factoryResetDatabase());
+    QVERIFY(log.contains(QtInfoMsg, "database: performing factory reset"));
+    QCOMPARE(snapshot(), defaultSnapshot());
+    QCOMPARE(scalar("PRAGMA user_version;"), 12);
+    // The teacher asked for the reset: nothing is set aside.
+    QVERIFY(location->discardedFiles().isEmpty());
+}
+
+void TestDatabaseLifecycle::backupOpensReadOnly_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("olderBackup");
+
+    QTest::newRow("new file") << "backup.db" << false;
+    QTest::newRow("blanks and non-ASCII") << "Sicherung Klasse 3ü – März €.db" << false;
+    QTest::newRow("over an older backup") << "backup.db" << true;
+}
+
+void TestDatabaseLifecycle::backupOpensReadOnly()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, olderBackup);
+
+    QVERIFY(db.initializeDatabase());
+    db.addTeacher("Backed Up"); // still in the write-ahead log
+    const QString path = location->filePath(fileName);
+    if (olderBackup) {
+        QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 12));
+    }
+
+    {
+        LogCapture log;
+        db.backupDatabaseToFile(path);
+        QVERIFY(log.inOrder(QtDebugMsg, {"backupDatabaseToFile: ", "Sqlite3 pointer: ",
+                                         "Backup datapase pointer: "}));
+        QCOMPARE(log.count(QtWarningMsg, "backupDatabaseToFile"), 0);
+    }
+    QVERIFY(QFileInfo(path).isFile());
+
+    // The check the restore applies to a chosen file.
+    const QStringList live = snapshot();
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase("QSQLITE", "testDBValid");
+        probe.setDatabaseName(path);
+        probe.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QVERIFY2(probe.open(), qPrintable(probe.lastError().text()));
+        {
+            QSqlQuery query(probe);
+            query.exec("SELECT id FROM teacher;");
+            query.next();
+            QVERIFY(query.isValid());
+            QCOMPARE(query.value("id").toInt(), 1);
+        }
+        QCOMPARE(snapshot(probe), live);
+        QCOMPARE(scalar("PRAGMA user_version;", probe), 12);
+        QSqlQuery write(probe);
+        QVERIFY(!write.exec("INSERT INTO teacher (name) VALUES ('x');"));
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase("testDBValid");
+}
+
+void TestDatabaseLifecycle::backupFailures_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("level");
+
+    QTest::newRow("destination cannot be opened")
+        << "missing directory"
+        << "Failed to open backup file: " << int(QtDebugMsg);
+    QTest::newRow("destination is not a database")
+        << "not a database"
+        << "backupDatabaseToFile: copy into" << int(QtWarningMsg);
+    QTest::newRow("database closed") << "closed"
+                                     << "" << int(QtDebugMsg);
+}
+
+void TestDatabaseLifecycle::backupFailures()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, logged);
+    QFETCH(int, level);
+
+    QVERIFY(db.initializeDatabase());
+    QString path = location->filePath("backup.db");
+    QByteArray before;
+    if (failure == "missing directory") {
+        path = location->filePath("no such folder/backup.db");
+    } else if (failure == "not a database") {
+        QVERIFY(writeNotADatabase(path));
+        before = readBytes(path);
+    } else {
+        db.closeDatabase();
+    }
+
+    LogCapture log;
+    db.backupDatabaseToFile(path);
+    QVERIFY(log.contains(QtDebugMsg, "backupDatabaseToFile: "));
+    if (!logged.isEmpty()) {
+        QVERIFY(log.contains(QtMsgType(level), logged));
+    }
+    QCOMPARE(readBytes(path), before);
+    if (failure == "closed") {
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!log.contains(QtDebugMsg, "Sqlite3 pointer: "));
+    }
+}
+
+void TestDatabaseLifecycle::restoredBackupInitialises()
+{
+    QVERIFY(db.initializeDatabase());
+    db.addTeacher("Ms Okafor");
+    const QString backup = location->filePath("restore-me.db");
+    db.backupDatabaseToFile(backup);
+    const QStringList saved = snapshot();
+
+    db.deleteTeacher(2);
+    QVERIFY(snapshot() != saved);
+
+    // What the restore does with an accepted file.
+    db.closeDatabase();
+    QVERIFY(QFile::remove(location->databasePath()));
+    QVERIFY(QFile::copy(backup, location->databasePath()));
+    QVERIFY(db.initializeDatabase());
+    QCOMPARE(snapshot(), saved);
+    QVERIFY(location->discardedFiles().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseLifecycle)
+#include "tst_database_lifecycle.moc"
