@@ -368,6 +368,7 @@ void TestDatabaseLifecycle::closedDatabaseFailsQuietly()
         QCOMPARE(db.getStationCount(), 0);
         QCOMPARE(db.addClassForTeacher("Closed", 1, Class::MUSIC_TYPE, 0), 0);
         QVERIFY(!db.updateStudentName(1, "Nobody"));
+        QVERIFY(!db.updateSplitStudentNames(1, "Nobody", "Either"));
     }
 
     QVERIFY(db.initializeDatabase());
