@@ -1,0 +1,215 @@
+#include "console/mainwindow.h"
+
+#include "console/helpdialogform.h"
+#include "console/settingsmenu.h"
+#include "console/studentbox.h"
+#include "console/teacherchangeform.h"
+#include "console/volumemenu.h"
+#include "database/tavikdatabase.h"
+#include "link/firmwareversion.h"
+#include "link/mixmaster.h"
+#include "screens/grouppresetrecallform.h"
+#include "screens/grouppresetsaveform.h"
+#include "screens/loginaddclassform.h"
+#include "screens/loginaddteacherform.h"
+#include "screens/loginsplashform.h"
+#include "screens/roomlayoutwizardform.h"
+#include "screens/settingsexpanded.h"
+#include "screens/stationassignmentwizard.h"
+#include "screens/wizardcompleteform.h"
+#include "ui_loginsplashform.h"
+#include "ui_mainwindow.h"
+#include "ui_settingsexpanded.h"
+#include "ui_settingsmenu.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+MainWindow* mw = nullptr;
+
+namespace {
+
+constexpr char FIRMWARE_IMAGE[] = ":/res/firmware-tu.bin";
+constexpr int INITIAL_STATION_TILES = 32;
+constexpr std::uint32_t INITIAL_HEADSET_VOLUME = 30;
+constexpr std::uint32_t SENDER_KIND_CONTROL_APPLICATION = 1;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWindow)
+{
+    // Screens, tiles and the database read the window through this pointer
+    // while they are being made.
+    mw = this;
+
+    db = std::make_unique<TavikDatabase>();
+    mixMaster = std::make_unique<MIX_MASTER>();
+    tavikState.clear();
+
+    // A peer that goes away must not kill the program with a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QFile firmware(QString::fromLatin1(FIRMWARE_IMAGE));
+    if (firmware.open(QIODevice::ReadOnly)) {
+        availableFirmwareVersion = firmwareVersionFromImage(firmware.readAll());
+    }
+
+    if (!db->initializeDatabase()) {
+        // Queued, so that it ends the event loop as soon as it starts, and
+        // with a failure status for whoever started the program.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(EXIT_FAILURE); }, Qt::QueuedConnection);
+    }
+
+    tavikState.clear();
+    std::memcpy(tavikState.tag, "ZOLM", sizeof(tavikState.tag));
+    tavikState.takeOver.set(0);
+    tavikState.headsetVolume.set(INITIAL_HEADSET_VOLUME);
+    std::memset(static_cast<void*>(tavikState.leftMix), 0, sizeof(tavikState.leftMix));
+    std::memset(static_cast<void*>(tavikState.rightMix), 0, sizeof(tavikState.rightMix));
+    tavikState.micGainSelection = db->getGlobalSettings();
+
+    ui->setupUi(this);
+    ui->clearCallsButton->hide();
+    installEventFilter(this);
+    ui->onlyPage->installEventFilter(this);
+    ui->titleHFrame->installEventFilter(this);
+
+    settingsMenu = new SettingsMenu(this);
+    settingsMenu->hide();
+    settingsExpanded = new SettingsExpanded(db.get(), this);
+    settingsExpanded->hide();
+    roomLayoutWizardForm = new RoomLayoutWizardForm(this);
+    roomLayoutWizardForm->hide();
+    stationAssignmentWizard = new StationAssignmentWizard(this);
+    stationAssignmentWizard->hide();
+    teacherChangeForm = new TeacherChangeForm(this);
+    teacherChangeForm->hide();
+    volumeMenu = new VolumeMenu(this);
+    volumeMenu->hide();
+    ui->groupPresetNameLabel->setText(QString());
+    groupPresetSaveForm = new GroupPresetSaveForm(this);
+    groupPresetSaveForm->hide();
+    groupPresetRecallForm = new GroupPresetRecallForm(this);
+    groupPresetRecallForm->hide();
+    ui->groupPresetFrame->hide();
+    loginSplashForm = new LoginSplashForm(this);
+    loginSplashForm->ui->outerFrame->installEventFilter(this);
+    loginSplashForm->show();
+    loginSplashForm->raise();
+    loginAddTeacherForm = new LoginAddTeacherForm(this);
+    loginAddTeacherForm->hide();
+    loginAddClassForm = new LoginAddClassForm(this);
+    loginAddClassForm->hide();
+    helpDialogForm = new HelpDialogForm(this);
+    helpDialogForm->hide();
+    wizardCompleteForm = new WizardCompleteForm(this);
+    wizardCompleteForm->hide();
+
+    ui->performanceButton->installEventFilter(this);
+    ui->footerStackedWidget->setCurrentWidget(ui->footerPlayPage);
+    ui->allCallStudentInstrumentsStack->setCurrentWidget(ui->studentInstrumentsPage);
+    ui->performanceStackedWidget->setCurrentWidget(ui->performancePage);
+    ui->performanceButton->hide();
+    ui->titleStackedWidget->setCurrentWidget(ui->titlePlayPage);
+
+    const QList<QPushButton*> groupButtons =
+        findChildren<QPushButton*>(QRegularExpression(QStringLiteral("groupActionButton_*")));
+    for (QPushButton* button : groupButtons) {
+        button->setText(QString());
+        connect(button, &QPushButton::clicked, button,
+                [this, button] { joinSelectedFramesToGroup(button); });
+    }
+
+    for (int i = 0; i < INITIAL_STATION_TILES; ++i) {
+        auto* box = new StudentBox(0, ui->onlyPage);
+        box->hide();
+        studentBoxes.push_back(box);
+    }
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    }
+
+    connect(settingsMenu->ui->teacherClassStudentButton, &QPushButton::clicked,
+            settingsMenu->ui->teacherClassStudentButton, [this](bool) {
+                settingsExpanded->ui->stackedWidget->setCurrentWidget(
+                    settingsExpanded->ui->teacherClassPage);
+                showDialog(settingsExpanded);
+            });
+    connect(settingsMenu->ui->roomLayoutButton, &QPushButton::clicked, this,
+            &MainWindow::enterRoomLayoutMode);
+
+    connect(roomLayoutWizardForm, &RoomLayoutWizardForm::layoutRoomAutomatically, this,
+            &MainWindow::layoutRoomAutomatically);
+
+    setProperty("lastPerformanceButtonRelease", 0);
+    connect(&performanceClickTimer, &QTimer::timeout, &performanceClickTimer,
+            [this] { performanceSingleClick(); });
+    performanceClickTimer.setSingleShot(true);
+
+    pairingTimer = new QTimer(this);
+    connect(pairingTimer, &QTimer::timeout, pairingTimer, [this] { pairingTimerTick(); });
+    pairingTimer->start(PAIRING_TICK_MS);
+    tuWatchdogTimer = new QTimer(this);
+    connect(tuWatchdogTimer, &QTimer::timeout, tuWatchdogTimer, [this] { tuWatchdogTimeout(); });
+
+    tavikState.senderKind.set(SENDER_KIND_CONTROL_APPLICATION);
+
+    initSockets();
+
+    mixerStateChanged();
+
+    qDebug() << "MainWindow::MainWindow() done";
+}
+
+MainWindow::~MainWindow()
+{
+    db->closeDatabase();
+    ui.reset();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing needs no confirmation.
+    Q_UNUSED(event)
+}
+
+void MainWindow::setButtonColor(QPushButton* button, QColor color)
+{
+    const QString sheet = QStringLiteral("QPushButton { background-color: rgb(%1, %2, %3); }")
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue());
+    button->setProperty("color", color);
+    button->setStyleSheet(sheet);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+void MainWindow::joinSelectedFramesToGroup(QPushButton* button)
+{
+    // Joining groups by colour button comes with the group actions.
+    Q_UNUSED(button)
+}
+
+void MainWindow::enterRoomLayoutMode()
+{
+    // The room-layout mode comes with the room-layout screens.
+}
+
+void MainWindow::layoutRoomAutomatically(int numStations)
+{
+    // The automatic room layout comes with the room-layout wizard.
+    Q_UNUSED(numStations)
+}

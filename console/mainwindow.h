@@ -1,0 +1,186 @@
+#pragma once
+
+#include "link/tavikstate.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+#include <functional>
+#include <list>
+#include <memory>
+
+struct STUDENT_STATE;
+class MIX_MASTER_INTF;
+class TavikDatabaseInterface;
+class QPushButton;
+class QUdpSocket;
+
+class StudentBox;
+class StudentFrame;
+class VolumeMenu;
+class SettingsMenu;
+class SettingsExpanded;
+class LoginSplashForm;
+class LoginAddTeacherForm;
+class LoginAddClassForm;
+class RoomLayoutWizardForm;
+class StationAssignmentWizard;
+class TeacherChangeForm;
+class GroupPresetSaveForm;
+class GroupPresetRecallForm;
+class HelpDialogForm;
+class WizardCompleteForm;
+
+QT_BEGIN_NAMESPACE
+class Ui_MainWindow;
+QT_END_NAMESPACE
+
+// UDP port of the control datagram, both ways.
+constexpr quint16 CONTROL_PORT = 8080;
+// Period of the pairing tick.
+constexpr int PAIRING_TICK_MS = 500;
+// A pairing that the unit has not confirmed for longer than this is dropped.
+constexpr qint64 PAIRING_TIMEOUT_MS = 20000;
+// Without a datagram from a unit for this long the presence and call marks go.
+constexpr int TU_WATCHDOG_MS = 5000;
+// Period of the database read request while an import is pending.
+constexpr int IMPORT_RETRY_MS = 5000;
+
+// The one top-level window: title bar, room view and footer, the screens, the
+// station tiles, the control record and the sockets of the Teacher Unit link.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Teacher Unit link.
+    void initSockets();
+    void tavikStateChanged();
+    QHostAddress pairedWithQHostAddress() const;
+
+    // Transfers of files to and from the Teacher Unit.
+    void exportDatabaseToTU();
+    void exportFileToTU(QString name, QString path, bool withHeader);
+    void importDatabaseFromTU();
+
+    // Routing.
+    void mixerStateChanged();
+    std::list<STUDENT_STATE> currentStudentState();
+
+    // Dialogs shown over the room.
+    void showDialog(QWidget* w);
+    void hideDialog(QWidget* w);
+    void hideCurrentDialog();
+    void showDialogStacked(QWidget* w);
+    void showSimpleDialog(QString title, QString text, std::function<void()>&& onOk);
+    void moveToCenter(QWidget* w);
+
+    // Teacher, class and the room's stations.
+    void logoutTeacher();
+    void refreshStations();
+    void numberOfHealthyStudentsHasChanged();
+    int currentClassId() const { return classId; }
+    int currentTeacherId() const { return teacherId; }
+    QVector<StudentBox*> visibleStudentBoxes_() const;
+    QVector<StudentFrame*> visibleStudentFrames() const;
+    QVector<int> healthyStudents() const;
+
+    // Calls and groups.
+    void clearAllYellowStatus();
+    void hideOrShowClearCallsButton();
+
+    // Room layout.
+    void enterRoomLayoutMode();
+    // Back to the normal console: play title and footer, tiles on their play
+    // pages and no longer movable.
+    void on_doneButton_clicked();
+
+    void setButtonColor(QPushButton* button, QColor color);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void teacherRefresh();
+    void refreshClasses(int teacherid);
+
+public slots:
+    void handleUDPControl();
+    void handleTFTP();
+    void layoutRoomAutomatically(int numStations);
+    void on_practiceModeButton_clicked();
+
+private slots:
+    void on_volumeButton_clicked(bool toggle);
+    void on_settingsButton_clicked(bool checked);
+    void on_teacherChangeButton_clicked(bool checked);
+    void on_groupPresetSaveButton_clicked();
+    void on_groupPresetRecallButton_clicked();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void pairingTimerTick();
+    void tuWatchdogTimeout();
+    void handleControlDatagram(const TavikReceiveBuffer& buffer, const QHostAddress& sender);
+    void confirmPairing(const tavik_state& unit);
+    void joinSelectedFramesToGroup(QPushButton* button);
+    void performanceSingleClick();
+    void doubleClickPerformanceButton();
+    void placeDialogs();
+
+public:
+    std::list<StudentBox*> studentBoxes;
+    VolumeMenu* volumeMenu = nullptr;
+    SettingsMenu* settingsMenu = nullptr;
+    SettingsExpanded* settingsExpanded = nullptr;
+    LoginSplashForm* loginSplashForm = nullptr;
+    LoginAddTeacherForm* loginAddTeacherForm = nullptr;
+    LoginAddClassForm* loginAddClassForm = nullptr;
+    RoomLayoutWizardForm* roomLayoutWizardForm = nullptr;
+    StationAssignmentWizard* stationAssignmentWizard = nullptr;
+    TeacherChangeForm* teacherChangeForm = nullptr;
+    GroupPresetSaveForm* groupPresetSaveForm = nullptr;
+    GroupPresetRecallForm* groupPresetRecallForm = nullptr;
+    HelpDialogForm* helpDialogForm = nullptr;
+    WizardCompleteForm* wizardCompleteForm = nullptr;
+    QWidget* currentDialog = nullptr;
+    QUdpSocket* controlSocket = nullptr;
+    QUdpSocket* tftpSocket = nullptr;
+    QTimer* pairingTimer = nullptr;
+    bool demoMode = false;
+    QTimer* tuWatchdogTimer = nullptr;
+    QTimer* importTimer = nullptr;
+    QTimer* firmwareTimer = nullptr;
+    tavik_state tavikState{};
+    QByteArray tftpBuffer;
+    qint64 lastPairingMs = 0;
+    quint32 lastTuSequence = 0;
+    quint32 lastHealthyMask = 0;
+    QString availableFirmwareVersion;
+    int performanceState = 0;
+    QTimer performanceClickTimer;
+    std::unique_ptr<Ui_MainWindow> ui;
+    std::unique_ptr<TavikDatabaseInterface> db;
+    std::unique_ptr<MIX_MASTER_INTF> mixMaster;
+    int teacherId = 1;
+    int classId = 1;
+};
+
+// The one main window; set first thing by its constructor, before anything
+// that reads it is made.
+extern MainWindow* mw;
+
+// True when the address (four bytes, network order) is one of this computer's
+// own addresses; 0.0.0.0 never is.
+bool isOneOfMyIPAddresses(const unsigned char* address);
+
+// True when the program was started with "--setmac" as its first argument
+// (the factory service mode).
+bool setmac_enabled();

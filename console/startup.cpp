@@ -1,0 +1,71 @@
+#include "console/startup.h"
+
+#include "console/desktopshortcut.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr char FONT_DPI_VARIABLE[] = "QT_FONT_DPI";
+constexpr char ONE_POINT_PER_PIXEL_DPI[] = "72";
+constexpr char FIRST_RUN_MARKER[] = "firstrun";
+
+// What the alias starts: the program itself, or on macOS its bundle.
+QString aliasTarget()
+{
+#ifdef Q_OS_MACOS
+    QString bundle = QCoreApplication::applicationDirPath();
+    bundle.replace(QLatin1String("/Contents/MacOS"), QString());
+    return bundle;
+#else
+    return QCoreApplication::applicationFilePath();
+#endif
+}
+
+} // namespace
+
+void useOnePointPerPixelFonts()
+{
+#ifndef Q_OS_MACOS
+    if (!qEnvironmentVariableIsSet(FONT_DPI_VARIABLE)) {
+        qputenv(FONT_DPI_VARIABLE, ONE_POINT_PER_PIXEL_DPI);
+    }
+#endif
+}
+
+QString desktopAliasFileName()
+{
+#ifdef Q_OS_LINUX
+    return QCoreApplication::applicationName() + QStringLiteral(".desktop");
+#else
+    return QCoreApplication::applicationName();
+#endif
+}
+
+void prepareUserDataDirectory()
+{
+    const QString dataDirectory =
+        QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0);
+    QDir data(dataDirectory);
+    if (!data.exists()) {
+        data.mkpath(QStringLiteral("."));
+    }
+
+    const QString marker = dataDirectory + QLatin1Char('/') + QLatin1String(FIRST_RUN_MARKER);
+    if (QFile::exists(marker)) {
+        return;
+    }
+    const QString desktop =
+        QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
+    if (!desktop.isEmpty() && QDir(desktop).exists()) {
+        const QString alias = desktop + QLatin1Char('/') + desktopAliasFileName();
+        createDesktopShortcut(alias.toUtf8().constData(), aliasTarget().toUtf8().constData());
+    }
+    QFile markerFile(marker);
+    if (markerFile.open(QIODevice::ReadWrite)) {
+        markerFile.close();
+    }
+}

@@ -1,0 +1,14 @@
+#include "screens/grouppresetrecallform.h"
+
+#include "ui_grouppresetrecallform.h"
+
+GroupPresetRecallForm::GroupPresetRecallForm(QWidget* parent)
+    : QWidget(parent), ui(new Ui_GroupPresetRecallForm)
+{
+    ui->setupUi(this);
+}
+
+GroupPresetRecallForm::~GroupPresetRecallForm()
+{
+    delete ui;
+}

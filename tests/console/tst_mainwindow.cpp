@@ -1,0 +1,409 @@
+#include "console/helpdialogform.h"
+#include "console/mainwindow.h"
+#include "console/settingsmenu.h"
+#include "console/studentbox.h"
+#include "console/teacherchangeform.h"
+#include "console/volumemenu.h"
+#include "database/tavikdatabaseinterface.h"
+#include "screens/grouppresetrecallform.h"
+#include "screens/grouppresetsaveform.h"
+#include "screens/loginaddclassform.h"
+#include "screens/loginaddteacherform.h"
+#include "screens/loginsplashform.h"
+#include "screens/roomlayoutwizardform.h"
+#include "screens/settingsexpanded.h"
+#include "screens/stationassignmentwizard.h"
+#include "screens/wizardcompleteform.h"
+#include "ui_loginsplashform.h"
+#include "ui_mainwindow.h"
+#include "ui_settingsexpanded.h"
+#include "ui_settingsmenu.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUdpSocket>
+#include <QtTest>
+#include <memory>
+
+// The main window as the program builds it: the order of construction and
+// what it leaves behind, the form, and how the program ends when it cannot
+// bind its port or open its database. Runs in a namespace of its own (the
+// window binds UDP 8080 and broadcasts).
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // Needs port 8080 free, so it runs before any window of this process.
+    void failedDatabaseEndsWithFailureStatus();
+
+    void formAfterSetupUiAlone();
+    void constructedState();
+    void firstRecord();
+    void groupActionButtons();
+    void setButtonColor_data();
+    void setButtonColor();
+    void settingsMenuOpensTheSettingsPanel();
+    void titleAndFooterTextsFit();
+    void secondCopyCannotBind();
+
+private:
+    // A program started the way a teacher starts it, in a home of its own.
+    struct Run {
+        int exitCode = -1;
+        QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+        QString output;
+        bool finished = false;
+    };
+    Run runProgram(const QString& homePath, int timeoutMs);
+
+    std::unique_ptr<QTemporaryDir> data;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    QVERIFY2(!qEnvironmentVariable("ZO_APP").isEmpty(), "ZO_APP names the program");
+}
+
+void TestMainWindow::init()
+{
+    // A fresh data directory (and so a fresh database) for every case.
+    data = std::make_unique<QTemporaryDir>();
+    QVERIFY(data->isValid());
+    qputenv("XDG_DATA_HOME", data->path().toUtf8());
+}
+
+void TestMainWindow::cleanup()
+{
+    data.reset();
+}
+
+TestMainWindow::Run TestMainWindow::runProgram(const QString& homePath, int timeoutMs)
+{
+    Run run;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), homePath);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), homePath + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), homePath + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(qEnvironmentVariable("ZO_APP"), QStringList());
+    if (!process.waitForStarted()) {
+        return run;
+    }
+    run.finished = process.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitCode();
+    run.exitStatus = process.exitStatus();
+    run.output = QString::fromUtf8(process.readAll());
+    return run;
+}
+
+void TestMainWindow::failedDatabaseEndsWithFailureStatus()
+{
+    QTemporaryDir home;
+    // A directory where the database file belongs cannot be opened as one.
+    QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/.local/share/Zelvor Ondrel/ondrel.db")));
+
+    const Run run = runProgram(home.path(), 30000);
+    QVERIFY2(run.finished, qPrintable(run.output));
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("exit called: 1")), qPrintable(run.output));
+    QVERIFY(!run.output.contains(QStringLiteral("bind: error")));
+}
+
+void TestMainWindow::formAfterSetupUiAlone()
+{
+    QMainWindow window;
+    Ui_MainWindow form;
+    form.setupUi(&window);
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("Zelvor Ondrel"));
+    QCOMPARE(window.size(), QSize(1024, 768));
+    QCOMPARE(window.minimumSize(), QSize(1024, 685));
+    QCOMPARE(form.footerStackedWidget->currentWidget(), form.stationAssignmentPage);
+    QCOMPARE(form.titleStackedWidget->currentWidget(), form.titlePlayPage);
+    QCOMPARE(form.performanceStackedWidget->currentWidget(), form.performancePage);
+    QCOMPARE(form.allCallStudentInstrumentsStack->currentWidget(), form.allCallPage);
+    QVERIFY(form.lectureModeButton->isChecked());
+    QVERIFY(form.studentInstrumentsButton->isChecked());
+    QVERIFY(!form.zelvorLogo->isEnabled());
+    QCOMPARE(form.onlyPage->minimumSize(), QSize(1024, 650));
+    QCOMPARE(form.onlyPage->maximumSize(), QSize(1024, 650));
+
+    // The settings button changes its picture with its check state.
+    const QIcon icon = form.settingsButton->icon();
+    const QImage off = icon.pixmap(QSize(25, 25), QIcon::Normal, QIcon::Off).toImage();
+    const QImage on = icon.pixmap(QSize(25, 25), QIcon::Normal, QIcon::On).toImage();
+    QVERIFY(!off.isNull());
+    QVERIFY(off != on);
+}
+
+void TestMainWindow::constructedState()
+{
+    MainWindow window;
+    QCOMPARE(mw, &window);
+    QCOMPARE(window.availableFirmwareVersion, QStringLiteral("0.0.0.91"));
+    QCOMPARE(window.teacherId, 1);
+    QCOMPARE(window.classId, 1);
+    QVERIFY(!window.demoMode);
+    QVERIFY(window.currentDialog == nullptr);
+    QVERIFY(window.importTimer == nullptr);
+    QVERIFY(window.firmwareTimer == nullptr);
+    QVERIFY(window.pairingTimer->isActive());
+    QCOMPARE(window.pairingTimer->interval(), 500);
+    QVERIFY(!window.tuWatchdogTimer->isActive());
+    QVERIFY(window.performanceClickTimer.isSingleShot());
+    QCOMPARE(window.property("lastPerformanceButtonRelease").toInt(), 0);
+    QVERIFY(window.controlSocket != nullptr);
+    QCOMPARE(window.controlSocket->localPort(), quint16(8080));
+    QVERIFY(window.tftpSocket != nullptr);
+
+    Ui_MainWindow* ui = window.ui.get();
+    QCOMPARE(ui->footerStackedWidget->currentWidget(), ui->footerPlayPage);
+    QCOMPARE(ui->allCallStudentInstrumentsStack->currentWidget(), ui->studentInstrumentsPage);
+    QCOMPARE(ui->performanceStackedWidget->currentWidget(), ui->performancePage);
+    QCOMPARE(ui->titleStackedWidget->currentWidget(), ui->titlePlayPage);
+    QVERIFY(ui->performanceButton->isHidden());
+    QVERIFY(ui->clearCallsButton->isHidden());
+    QVERIFY(ui->groupPresetFrame->isHidden());
+    QCOMPARE(ui->groupPresetNameLabel->text(), QString());
+
+    // 32 hidden tiles in the room, in creation order, for no station yet.
+    QCOMPARE(int(window.studentBoxes.size()), 32);
+    for (const StudentBox* box : window.studentBoxes) {
+        QCOMPARE(box->parentWidget(), ui->onlyPage);
+        QVERIFY(box->isHidden());
+        QCOMPARE(box->stationId, 0);
+    }
+
+    // Every screen is made once, hidden, except the login screen.
+    const QList<QWidget*> screens = {window.settingsMenu,         window.settingsExpanded,
+                                     window.roomLayoutWizardForm, window.stationAssignmentWizard,
+                                     window.teacherChangeForm,    window.volumeMenu,
+                                     window.groupPresetSaveForm,  window.groupPresetRecallForm,
+                                     window.loginAddTeacherForm,  window.loginAddClassForm,
+                                     window.helpDialogForm,       window.wizardCompleteForm};
+    for (QWidget* screen : screens) {
+        QVERIFY(screen != nullptr);
+        QCOMPARE(screen->parentWidget(), &window);
+        QVERIFY2(screen->isHidden(), qPrintable(screen->objectName()));
+    }
+    QCOMPARE(window.loginSplashForm->parentWidget(), &window);
+    QVERIFY(!window.loginSplashForm->isHidden());
+
+    LoginSplashForm* login = window.loginSplashForm;
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->connectPage);
+    QCOMPARE(login->ui->tavikVersionLabel->text(), QStringLiteral("Tavik Version: 106"));
+    QVERIFY(login->ui->firmwareUpdateButton->isHidden());
+    QVERIFY(login->ui->firmwareUpdateProgressBar->isHidden());
+    QCOMPARE(login->ui->firmwareUpdateLabel->text(), QString());
+    QVERIFY(login->setMACAddressForm == nullptr);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(login->isVisible());
+    // The login screen lies over the room.
+    QWidget* top = window.childAt(window.width() / 2, window.height() / 2);
+    QVERIFY(top != nullptr);
+    QVERIFY(top == login || login->isAncestorOf(top));
+}
+
+void TestMainWindow::firstRecord()
+{
+    MainWindow window;
+    const tavik_state& record = window.tavikState;
+    QCOMPARE(QByteArray(record.tag, 4), QByteArray("ZOLM"));
+    QCOMPARE(record.reserved.get(), 0u);
+    // The first routing send raised the sequence; nothing was sent (unpaired).
+    QCOMPARE(record.sequence.get(), 1u);
+    QCOMPARE(record.takeOver.get(), 0u);
+    QCOMPARE(record.unitAddressValue(), 0u);
+    QCOMPARE(record.headsetVolume.get(), 30u);
+    QCOMPARE(record.roomVolume.get(), 0u);
+    QCOMPARE(record.recordVolume.get(), 0u);
+    QCOMPARE(record.senderKind.get(), 1u);
+    QCOMPARE(int(record.micGainSelection), int(window.db->getGlobalSettings()));
+    QCOMPARE(int(record.teacherMic), 0);
+    // Only the teacher hears their own two channels.
+    for (int output = 0; output < TAVIK_OUTPUTS; ++output) {
+        for (int word = 0; word < TAVIK_WORDS_PER_OUTPUT; ++word) {
+            const bool teacher = output == 32 && word == 2;
+            QCOMPARE(record.leftMix[output][word].get(), teacher ? 1u : 0u);
+            QCOMPARE(record.rightMix[output][word].get(), teacher ? 2u : 0u);
+        }
+    }
+    QCOMPARE(record.micOneMask.get(), 0u);
+    QCOMPARE(record.micTwoMask.get(), 0u);
+}
+
+void TestMainWindow::groupActionButtons()
+{
+    MainWindow window;
+    const QList<QPushButton*> buttons = window.findChildren<QPushButton*>(
+        QRegularExpression(QStringLiteral("groupActionButton_*")));
+    QStringList names;
+    for (const QPushButton* button : buttons) {
+        names.append(button->objectName());
+        QCOMPARE(button->text(), QString());
+    }
+    QCOMPARE(
+        names,
+        QStringList({QStringLiteral("groupActionButton_00"), QStringLiteral("groupActionButton_01"),
+                     QStringLiteral("groupActionButton_02"), QStringLiteral("groupActionButton_04"),
+                     QStringLiteral("groupActionButton_05")}));
+}
+
+void TestMainWindow::setButtonColor_data()
+{
+    QTest::addColumn<QColor>("first");
+    QTest::addColumn<QColor>("second");
+    QTest::newRow("group 4 colour") << QColor(255, 212, 129) << QColor(255, 212, 129);
+    QTest::newRow("tinted twice keeps the last") << QColor(255, 0, 0) << QColor(0, 85, 255);
+}
+
+void TestMainWindow::setButtonColor()
+{
+    QFETCH(QColor, first);
+    QFETCH(QColor, second);
+    MainWindow window;
+    QPushButton* button = window.ui->groupActionButton_00;
+    window.setButtonColor(button, first);
+    window.setButtonColor(button, second);
+    QCOMPARE(button->styleSheet(),
+             QStringLiteral("QPushButton { background-color: rgb(%1, %2, %3); }")
+                 .arg(second.red())
+                 .arg(second.green())
+                 .arg(second.blue()));
+    QCOMPARE(button->property("color").value<QColor>(), second);
+}
+
+void TestMainWindow::settingsMenuOpensTheSettingsPanel()
+{
+    MainWindow window;
+    window.show();
+    window.loginSplashForm->hide();
+    window.settingsExpanded->ui->stackedWidget->setCurrentIndex(0);
+    window.showDialog(window.settingsMenu);
+    QVERIFY(window.ui->settingsButton->isChecked());
+
+    window.settingsMenu->ui->teacherClassStudentButton->click();
+
+    QCOMPARE(window.currentDialog, static_cast<QWidget*>(window.settingsExpanded));
+    QVERIFY(window.settingsExpanded->isVisible());
+    QVERIFY(!window.settingsMenu->isVisible());
+    QVERIFY(!window.ui->settingsButton->isChecked());
+    QCOMPARE(window.settingsExpanded->ui->stackedWidget->currentWidget(),
+             window.settingsExpanded->ui->teacherClassPage);
+}
+
+namespace {
+
+// The widest line of a widget's text in its own font.
+int textWidth(const QWidget* widget, const QString& text)
+{
+    int widest = 0;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
+    }
+    return widest;
+}
+
+} // namespace
+
+void TestMainWindow::titleAndFooterTextsFit()
+{
+    // The forms are laid out for 1 point = 1 pixel; the test runs with the
+    // font resolution the program sets for itself.
+    QCOMPARE(qgetenv("QT_FONT_DPI"), QByteArray("72"));
+
+    MainWindow window;
+    window.ui->teacherNameLabel->setText(QStringLiteral("Default Teacher"));
+    window.ui->classNameLabel->setText(QStringLiteral("Default Class"));
+    window.ui->groupPresetNameLabel->setText(QStringLiteral("Custom Preset 6"));
+    window.ui->groupPresetFrame->show();
+    window.ui->performanceButton->show();
+    window.ui->clearCallsButton->show();
+    window.resize(window.minimumSize());
+    window.show();
+    window.loginSplashForm->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QStringList tooWide;
+    const auto check = [&tooWide](const QWidget* area) {
+        const QList<QWidget*> widgets = area->findChildren<QWidget*>();
+        for (const QWidget* widget : widgets) {
+            if (!widget->isVisibleTo(area)) {
+                continue;
+            }
+            QString text;
+            int room = widget->width();
+            if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+                if (label->wordWrap()) {
+                    continue;
+                }
+                text = label->text();
+            } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+                text = button->text();
+                room -= 4; // the button's own margins
+            }
+            if (!text.isEmpty() && textWidth(widget, text) > room) {
+                tooWide.append(QStringLiteral("%1 (\"%2\": %3 > %4)")
+                                   .arg(widget->objectName(), text)
+                                   .arg(textWidth(widget, text))
+                                   .arg(room));
+            }
+        }
+    };
+
+    const QString shots = qEnvironmentVariable("ZO_TEST_HOME", QDir::tempPath());
+    for (int page = 0; page < window.ui->footerStackedWidget->count(); ++page) {
+        window.ui->footerStackedWidget->setCurrentIndex(page);
+        window.ui->titleStackedWidget->setCurrentIndex(
+            std::min(page, window.ui->titleStackedWidget->count() - 1));
+        QCoreApplication::processEvents();
+        check(window.ui->titleHFrame);
+        check(window.ui->footerHFrame);
+        window.grab().save(QStringLiteral("%1/mainwindow-page%2.png").arg(shots).arg(page));
+    }
+    QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QStringLiteral("; "))));
+}
+
+void TestMainWindow::secondCopyCannotBind()
+{
+    MainWindow first;
+    QCOMPARE(first.controlSocket->localPort(), quint16(8080));
+
+    QTemporaryDir home;
+    const Run run = runProgram(home.path(), 30000);
+    QVERIFY2(run.finished, qPrintable(run.output));
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(
+                 QStringLiteral("bind: error -- is another copy of the application running?")),
+             qPrintable(run.output));
+    QVERIFY(!run.output.contains(QStringLiteral("MainWindow::MainWindow() done")));
+    // The first copy keeps its socket.
+    QCOMPARE(first.controlSocket->state(), QAbstractSocket::BoundState);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
