@@ -43,6 +43,7 @@ private slots:
     void loadedImages_data();
     void loadedImages();
     void firmwareImage();
+    void imageKeptAcrossRuns();
     void readWithoutImage();
     void sendFaults_data();
     void sendFaults();
@@ -631,6 +632,26 @@ void TestSimulator::firmwareImage()
     QCOMPARE(unit.command(QStringLiteral("dump-firmware ") + path),
              QStringLiteral("ok bytes=48640"));
     QCOMPARE(readFile(path), firmware);
+}
+
+void TestSimulator::imageKeptAcrossRuns()
+{
+    const QString store = tempPath(QStringLiteral("unit-storage.bin"));
+    QFile::remove(store);
+    QVERIFY(startSimulator({QStringLiteral("--store"), store}));
+    const QByteArray image = makeDatabaseImage(pattern(2000, 5));
+    QString why;
+    {
+        TftpTestClient client(unitAddress);
+        QVERIFY2(client.write(TftpPacket::DATABASE_NAME, image, true, &why), qPrintable(why));
+    }
+    QTRY_COMPARE(readFile(store), image);
+    QVERIFY(startSimulator({QStringLiteral("--store"), store}));
+    QCOMPARE(statusOf(QStringLiteral("image")), QString::number(image.size()));
+    TftpTestClient client(unitAddress);
+    QByteArray back;
+    QVERIFY2(client.read(&back, &why), qPrintable(why));
+    QCOMPARE(back, image);
 }
 
 void TestSimulator::readWithoutImage()

@@ -3,6 +3,7 @@
 #include "link/tftppacket.h"
 
 #include <QNetworkDatagram>
+#include <QSaveFile>
 #include <QStringList>
 #include <QUdpSocket>
 #include <QtDebug>
@@ -345,6 +346,13 @@ void FileService::finishWrite(const char* how)
         setImage(buffer);
         qInfo().noquote() << "stored a database image of" << storedImage.size() << "bytes in"
                           << block << "blocks (" + QLatin1String(how) + "), check:" << lastCheck;
+        if (!storeFile.isEmpty()) {
+            QSaveFile file(storeFile);
+            if (!file.open(QIODevice::WriteOnly) || file.write(storedImage) != storedImage.size() ||
+                !file.commit()) {
+                qInfo().noquote() << "cannot save the image to" << storeFile << file.errorString();
+            }
+        }
     } else {
         storedFirmware = buffer;
         qInfo().noquote() << "stored a firmware image of" << storedFirmware.size() << "bytes in"

@@ -45,6 +45,10 @@ public:
     void setPadding(int bytes) { padding = bytes; }
     int paddingSetting() const { return padding; }
 
+    // A file that keeps the database image across runs, as the unit's own
+    // storage: every image stored by a write transfer is saved there.
+    void setStoreFile(const QString& path) { storeFile = path; }
+
     bool hasImage() const { return imageStored; }
     QByteArray image() const { return storedImage; }
     void setImage(const QByteArray& image);
@@ -111,6 +115,7 @@ private:
     bool finishedWrite = false;
     quint16 finishedBlock = 0;
 
+    QString storeFile;
     bool imageStored = false;
     QByteArray storedImage;
     QByteArray storedFirmware;

@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -72,6 +73,9 @@ int main(int argc, char* argv[])
          QStringLiteral("Database file to hold as the stored image (header made for it)."),
          QStringLiteral("file")},
         {QStringLiteral("raw-image"), QStringLiteral("File to hold as the stored image, as it is."),
+         QStringLiteral("file")},
+        {QStringLiteral("store"),
+         QStringLiteral("Keep the stored image in this file across runs (loaded when present)."),
          QStringLiteral("file")},
         {QStringLiteral("serve"), QStringLiteral("Controller served at start (address or none)."),
          QStringLiteral("address"), QStringLiteral("none")},
@@ -170,6 +174,14 @@ int main(int argc, char* argv[])
         if (parser.isSet(name) &&
             !CommandConsole::loadImage(&files, parser.value(name),
                                        name == QLatin1String("raw-image"), &message)) {
+            fail(message);
+        }
+    }
+
+    if (parser.isSet(QStringLiteral("store"))) {
+        const QString store = parser.value(QStringLiteral("store"));
+        files.setStoreFile(store);
+        if (QFileInfo::exists(store) && !CommandConsole::loadImage(&files, store, true, &message)) {
             fail(message);
         }
     }
