@@ -408,13 +408,12 @@ void TestControlLink::reservedWordOnlyRestartsTheWatchdog()
     QVERIFY(startUnit({QStringLiteral("--presence"), QStringLiteral("0x4")}));
     QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
     QTRY_VERIFY(tileAtPort(3)->ui->studentFrame->property("greenStatus").toBool());
-    const quint32 headset = window->tavikState.headsetVolume.get();
-    const quint32 sequence = window->lastTuSequence;
-    const qint64 confirmed = window->lastPairingMs;
-
     unitCommand(QStringLiteral("silent on"));
     QTest::qWait(2500);
     QVERIFY(window->tuWatchdogTimer->remainingTime() < 3000);
+    const quint32 headset = window->tavikState.headsetVolume.get();
+    const quint32 sequence = window->lastTuSequence;
+    const qint64 confirmed = window->lastPairingMs;
 
     unitCommand(QStringLiteral("send-record from=unit base=own reserved=1 presence=0 calls=0x4 "
                                "headset=99 sequence=12345"));
