@@ -137,6 +137,10 @@ void MainWindow::placeDialogs()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The form is gone while the window's children are being destroyed.
+    if (ui == nullptr) {
+        return QMainWindow::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (watched == ui->onlyPage || watched == ui->titleHFrame ||
