@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/tavikstate.h"
+#include "link/tftptransfer.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -160,6 +161,7 @@ public:
     QTimer* firmwareTimer = nullptr;
     tavik_state tavikState{};
     QByteArray tftpBuffer;
+    TftpTransfer tftpTransfer;
     qint64 lastPairingMs = 0;
     quint32 lastTuSequence = 0;
     quint32 lastHealthyMask = 0;

@@ -1,0 +1,137 @@
+#include "link/replacedatabasefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The files SQLite keeps beside a database and applies to it when it opens.
+constexpr const char* SIDE_FILE_SUFFIXES[] = {"-wal", "-shm", "-journal"};
+constexpr char REPLACEMENT_SUFFIX[] = ".import";
+// Where an old side file waits until the new database is in place.
+constexpr char SET_ASIDE_SUFFIX[] = ".replaced";
+
+void setError(QString* error, const QString& text)
+{
+    if (error != nullptr) {
+        *error = text;
+    }
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Renames over an existing file in one step (QFile::rename refuses to).
+bool renameOver(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Makes the rename itself durable, so that after a power cut the directory
+// names the new file.
+void syncDirectory(const QString& directory)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(directory)
+#endif
+}
+
+bool writeReplacement(const QString& temporary, const QByteArray& content, QString* error)
+{
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        setError(error, QStringLiteral("cannot create %1: %2").arg(temporary, file.errorString()));
+        return false;
+    }
+    const bool written = file.write(content) == content.size() && file.flush();
+    bool synced = written;
+#ifdef Q_OS_UNIX
+    if (written && ::fsync(file.handle()) != 0) {
+        synced = false;
+    }
+#endif
+    if (!written || !synced) {
+        const QString reason = written ? systemError() : file.errorString();
+        file.close();
+        QFile::remove(temporary);
+        setError(error, QStringLiteral("cannot write %1: %2").arg(temporary, reason));
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        QFile::remove(temporary);
+        setError(error, QStringLiteral("cannot write %1: %2").arg(temporary, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString databaseReplacementPath(const QString& path)
+{
+    return path + QLatin1String(REPLACEMENT_SUFFIX);
+}
+
+bool replaceDatabaseFile(const QString& path, const QByteArray& content, QString* error)
+{
+    const QString temporary = databaseReplacementPath(path);
+    if (!writeReplacement(temporary, content, error)) {
+        return false;
+    }
+
+    // The old side files go out of the way first: should the program stop
+    // between this and the rename, the old database is still whole (as of its
+    // last checkpoint), and never the new file with the old log.
+    QStringList setAside;
+    for (const char* suffix : SIDE_FILE_SUFFIXES) {
+        const QString side = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(side) && !QFileInfo(side).isSymLink()) {
+            continue;
+        }
+        const QString aside = side + QLatin1String(SET_ASIDE_SUFFIX);
+        if (!renameOver(side, aside)) {
+            const QString reason = systemError();
+            for (const QString& moved : setAside) {
+                renameOver(moved + QLatin1String(SET_ASIDE_SUFFIX), moved);
+            }
+            QFile::remove(temporary);
+            setError(error, QStringLiteral("cannot move %1 aside: %2").arg(side, reason));
+            return false;
+        }
+        setAside.append(side);
+    }
+
+    if (!renameOver(temporary, path)) {
+        const QString reason = systemError();
+        for (const QString& moved : setAside) {
+            renameOver(moved + QLatin1String(SET_ASIDE_SUFFIX), moved);
+        }
+        QFile::remove(temporary);
+        setError(error, QStringLiteral("cannot rename %1 to %2: %3").arg(temporary, path, reason));
+        return false;
+    }
+    syncDirectory(QFileInfo(path).absolutePath());
+
+    for (const QString& moved : setAside) {
+        QFile::remove(moved + QLatin1String(SET_ASIDE_SUFFIX));
+    }
+    return true;
+}

@@ -1,0 +1,709 @@
+#include "console/mainwindow.h"
+#include "database/tavikdatabase.h"
+#include "link/replacedatabasefile.h"
+#include "link/tftppacket.h"
+#include "screens/loginsplashform.h"
+#include "screens/settingsexpanded.h"
+#include "ui_loginsplashform.h"
+#include "unitsimulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+#include <memory>
+
+// The main window's transfers with the simulated Teacher Unit, end to end:
+// database export and import, the firmware image, and what the unit's lost,
+// repeated, corrupted or stray packets do to them. Runs in the namespaces of
+// zo-netns-run --unit: the window binds UDP 8080 and broadcasts.
+class TestMirroring : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pairedAddress();
+
+    void exportedImage_data();
+    void exportedImage();
+    void exportSurvivesRepeatedAck_data();
+    void exportSurvivesRepeatedAck();
+    void demoModeExportsNothing();
+    void strayOrRepeatedAckReleasesNothing_data();
+    void strayOrRepeatedAckReleasesNothing();
+
+    void importAfterPairing();
+    void importedImage_data();
+    void importedImage();
+    void refusedImageRetried_data();
+    void refusedImageRetried();
+    void strayDataIgnored_data();
+    void strayDataIgnored();
+    void dataDuringWriteIgnored_data();
+    void dataDuringWriteIgnored();
+    void failedWriteKeepsOldDatabase_data();
+    void failedWriteKeepsOldDatabase();
+
+    void firmwareInWholeBlocks();
+    void firmwareHoldsTheBuffer_data();
+    void firmwareHoldsTheBuffer();
+    void firmwareFailureReleasesExport();
+
+private:
+    bool startUnit(const QStringList& options = {});
+    void pairByHand();
+    // Starts an import the way the control link does on a confirmation.
+    void startImport();
+    // Starts a firmware update the way the About page does.
+    void startFirmwareUpdate();
+    // A database file holding the local rows plus a teacher `teacher` and one
+    // station; the teacher is not kept in the local database.
+    QByteArray makeUnitDatabase(const QString& teacher, const QString& path);
+    QStringList teacherNames() const;
+    QByteArray unitImage();
+    // Runs a simulator command; false (with its reply in the log) unless "ok".
+    bool unitDoes(const QString& line);
+    QString tempPath(const QString& name) const { return temp->filePath(name); }
+    QString databasePath() const { return TavikDatabase::getDBPath(QStringLiteral("ondrel.db")); }
+    QString exportPath() const
+    {
+        return TavikDatabase::getDBPath(QStringLiteral("ondrel-export.db"));
+    }
+    LoginSplashForm* login() const { return window->loginSplashForm; }
+
+    std::unique_ptr<QTemporaryDir> data;
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<UnitSimulator> unit;
+    class RecordingDatabase* database = nullptr;
+};
+
+namespace {
+
+constexpr char FIRMWARE_RESOURCE[] = ":/res/firmware-tu.bin";
+constexpr char COMPLETE_TEXT[] =
+    "The firmware update is complete. Reboot the Teacher Unit by toggling the power switch.";
+constexpr char FAILED_TEXT[] =
+    "The firmware update failed. Restart the Teacher Unit and try again.";
+// Bounds for waits on the unit; they only keep a broken run from hanging.
+constexpr int TRANSFER_WAIT_MS = 10000;
+constexpr int RETRY_WAIT_MS = 15000;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+quint32 bigEndianWord(const QByteArray& bytes, int offset)
+{
+    return (quint32(quint8(bytes.at(offset))) << 24) |
+           (quint32(quint8(bytes.at(offset + 1))) << 16) |
+           (quint32(quint8(bytes.at(offset + 2))) << 8) | quint32(quint8(bytes.at(offset + 3)));
+}
+
+} // namespace
+
+// The window's database as the program makes it, noting each reopening and
+// the file it found then: after an import that is the file as written.
+class RecordingDatabase : public TavikDatabase {
+public:
+    bool initializeDatabase() override
+    {
+        ++opened;
+        fileAtOpen = readFile(getDBPath(QStringLiteral("ondrel.db")));
+        return TavikDatabase::initializeDatabase();
+    }
+    void closeDatabase() override
+    {
+        ++closed;
+        TavikDatabase::closeDatabase();
+    }
+
+    int opened = 0;
+    int closed = 0;
+    QByteArray fileAtOpen;
+};
+
+void TestMirroring::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    QVERIFY2(!qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC"), "run under zo-netns-run --unit");
+}
+
+void TestMirroring::init()
+{
+    data = std::make_unique<QTemporaryDir>();
+    // Without blanks: the simulator's commands take the path as one word.
+    temp =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-mirroring-XXXXXX"));
+    QVERIFY(data->isValid() && temp->isValid());
+    qputenv("XDG_DATA_HOME", data->path().toUtf8());
+
+    window = std::make_unique<MainWindow>();
+    // The same database class, observed.
+    window->db->closeDatabase();
+    auto recording = std::make_unique<RecordingDatabase>();
+    database = recording.get();
+    window->db = std::move(recording);
+    QVERIFY(window->db->initializeDatabase());
+    window->settingsExpanded->db = window->db.get();
+    database->opened = 0;
+    database->closed = 0;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    unit = std::make_unique<UnitSimulator>();
+}
+
+void TestMirroring::cleanup()
+{
+    unit.reset();
+    window.reset();
+    database = nullptr;
+    temp.reset();
+    data.reset();
+}
+
+bool TestMirroring::startUnit(const QStringList& options)
+{
+    if (!unit->start(options)) {
+        qWarning().noquote() << unit->lastError();
+        return false;
+    }
+    return true;
+}
+
+void TestMirroring::pairByHand()
+{
+    // No pairing tick: it would drop a pairing the unit never confirmed.
+    window->pairingTimer->stop();
+    window->tavikState.setUnitAddressValue(QHostAddress(unit->address()).toIPv4Address());
+}
+
+void TestMirroring::startImport()
+{
+    MainWindow* w = window.get();
+    w->importTimer = new QTimer(w);
+    connect(w->importTimer, &QTimer::timeout, w->importTimer, [] { mw->importDatabaseFromTU(); });
+    w->importDatabaseFromTU();
+    w->importTimer->start(IMPORT_RETRY_MS);
+}
+
+void TestMirroring::startFirmwareUpdate()
+{
+    MainWindow* w = window.get();
+    login()->ui->firmwareUpdateLabel->setText(
+        QStringLiteral("The firmware update is in progress..."));
+    w->exportFileToTU(QStringLiteral("firmware-tu.bin"), QLatin1String(FIRMWARE_RESOURCE), false);
+    w->firmwareTimer = new QTimer(login());
+    connect(w->firmwareTimer, &QTimer::timeout, login(), [this] {
+        login()->ui->firmwareUpdateLabel->setText(QLatin1String(FAILED_TEXT));
+        delete window->firmwareTimer;
+        window->firmwareTimer = nullptr;
+    });
+    w->firmwareTimer->start(3000);
+}
+
+QByteArray TestMirroring::makeUnitDatabase(const QString& teacher, const QString& path)
+{
+    TavikDatabaseInterface& db = *window->db;
+    db.addTeacher(teacher);
+    // A station, so that the first-run wizard stays away after the import.
+    db.addStudentBox(1, 100, 100, 1);
+    db.backupDatabaseToFile(path);
+    db.forEachTeacher([&db, &teacher](const Teacher& t) {
+        if (t.name == teacher) {
+            db.deleteTeacher(t.id);
+        }
+    });
+    return readFile(path);
+}
+
+QStringList TestMirroring::teacherNames() const
+{
+    QStringList names;
+    window->db->forEachTeacher([&names](const Teacher& t) { names.append(t.name); });
+    return names;
+}
+
+bool TestMirroring::unitDoes(const QString& line)
+{
+    const QString reply = unit->command(line);
+    if (!reply.startsWith(QLatin1String("ok"))) {
+        qWarning().noquote() << line << "->" << reply;
+        return false;
+    }
+    return true;
+}
+
+QByteArray TestMirroring::unitImage()
+{
+    const QString path = tempPath(QStringLiteral("unit-image.bin"));
+    QFile::remove(path);
+    if (!unitDoes(QStringLiteral("dump-image ") + path)) {
+        return QByteArray();
+    }
+    return readFile(path);
+}
+
+void TestMirroring::pairedAddress()
+{
+    QVERIFY(startUnit());
+    QCOMPARE(window->pairedWithQHostAddress().toString(), QStringLiteral("0.0.0.0"));
+    pairByHand();
+    QCOMPARE(window->pairedWithQHostAddress().toString(), unit->address());
+    QCOMPARE(window->tavikState.unitAddress[0], quint8(10));
+}
+
+void TestMirroring::exportedImage_data()
+{
+    QTest::addColumn<int>("teachers");
+    QTest::addColumn<int>("stations");
+    QTest::newRow("new database") << 0 << 0;
+    QTest::newRow("school with a full room") << 12 << 32;
+}
+
+void TestMirroring::exportedImage()
+{
+    QFETCH(int, teachers);
+    QFETCH(int, stations);
+    QVERIFY(startUnit());
+    pairByHand();
+    for (int t = 0; t < teachers; ++t) {
+        window->db->addTeacher(
+            QStringLiteral("Teacher %1 with a longer name to fill pages").arg(t));
+    }
+    for (int s = 1; s <= stations; ++s) {
+        window->db->addStudentBox(s, s * 10, s * 20, 1);
+    }
+
+    window->exportDatabaseToTU();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+                              TRANSFER_WAIT_MS);
+
+    const QByteArray file = readFile(exportPath());
+    QVERIFY(file.startsWith("SQLite format 3"));
+    const QByteArray image = unitImage();
+    QCOMPARE(image.size(), file.size() + 8);
+    QCOMPARE(bigEndianWord(image, 4), quint32(file.size() + 8));
+    QCOMPARE(bigEndianWord(image, 0), databaseImageCrc(image, image.size()));
+    QCOMPARE(image.mid(8), file);
+    QCOMPARE(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"));
+    // It went as the database ("b"), not as firmware.
+    QCOMPARE(unit->status(QStringLiteral("firmware-image")), QStringLiteral("0"));
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QVERIFY(window->tftpBuffer.isEmpty());
+}
+
+void TestMirroring::exportSurvivesRepeatedAck_data()
+{
+    QTest::addColumn<int>("repeated");
+    // The unit's packets: ACK 0 for the write request, then ACK n for DATA n.
+    QTest::newRow("ACK 0 twice") << 1;
+    QTest::newRow("ACK 2 twice") << 3;
+    QTest::newRow("ACK 5 twice") << 6;
+}
+
+void TestMirroring::exportSurvivesRepeatedAck()
+{
+    QFETCH(int, repeated);
+    QVERIFY(startUnit());
+    pairByHand();
+    for (int t = 0; t < 10; ++t) {
+        window->db->addTeacher(QStringLiteral("Teacher %1").arg(t));
+    }
+    QVERIFY(unitDoes(QStringLiteral("dup-send %1").arg(repeated)));
+
+    window->exportDatabaseToTU();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+                              TRANSFER_WAIT_MS);
+    QCOMPARE(unitImage(), makeDatabaseImage(readFile(exportPath())));
+    QCOMPARE(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"));
+    // No block went out twice.
+    QCOMPARE(unit->status(QStringLiteral("duplicates")), QStringLiteral("0"));
+}
+
+void TestMirroring::demoModeExportsNothing()
+{
+    QVERIFY(startUnit());
+    pairByHand();
+    window->demoMode = true;
+    window->exportDatabaseToTU();
+    QTest::qWait(1000);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("0"));
+    QVERIFY(!QFileInfo::exists(exportPath()));
+    QVERIFY(window->tftpBuffer.isEmpty());
+}
+
+void TestMirroring::strayOrRepeatedAckReleasesNothing_data()
+{
+    QTest::addColumn<QString>("retransmit");
+    QTest::addColumn<QString>("stray");
+    QTest::newRow("ACK 1 from another port of the unit") << "0"
+                                                         << "stray-tftp ack 1 port";
+    QTest::newRow("ACK 1 from port 69 of another host") << "0"
+                                                        << "stray-tftp ack 1 address";
+    // The unit never got DATA 1 and asks again with ACK 0.
+    QTest::newRow("the unit repeating ACK 0") << "200"
+                                              << "";
+}
+
+void TestMirroring::strayOrRepeatedAckReleasesNothing()
+{
+    QFETCH(QString, retransmit);
+    QFETCH(QString, stray);
+    QVERIFY(startUnit({QStringLiteral("--retransmit"), retransmit, QStringLiteral("--retries"),
+                       QStringLiteral("2")}));
+    pairByHand();
+    for (int t = 0; t < 10; ++t) {
+        window->db->addTeacher(QStringLiteral("Teacher %1").arg(t));
+    }
+    // The write request comes through, DATA 1 is lost: the export now waits
+    // for ACK 1.
+    QVERIFY(unitDoes(QStringLiteral("drop-recv 2")));
+    window->exportDatabaseToTU();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")), QStringLiteral("1"),
+                              TRANSFER_WAIT_MS);
+    QCOMPARE(window->tftpTransfer.lastBlockSent, quint16(1));
+    QCOMPARE(window->tftpTransfer.sendOffset, TftpPacket::BLOCK_SIZE);
+
+    if (stray.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(unit->status(QStringLiteral("retransmissions")).toInt() >= 2,
+                                 TRANSFER_WAIT_MS);
+    } else {
+        QVERIFY(unitDoes(stray));
+    }
+    QTest::qWait(300);
+    QCOMPARE(window->tftpTransfer.lastBlockSent, quint16(1));
+    QCOMPARE(window->tftpTransfer.sendOffset, TftpPacket::BLOCK_SIZE);
+    // The unit got nothing after the lost block.
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("2"));
+}
+
+void TestMirroring::importAfterPairing()
+{
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(!teacherNames().contains(QStringLiteral("Unit Teacher")));
+    QVERIFY(startUnit({QStringLiteral("--image"), source}));
+    QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->connectPage);
+    QVERIFY(window->importTimer == nullptr);
+
+    // The pairing tick finds the unit, the unit confirms this computer, the
+    // control link starts the import.
+    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
+                              RETRY_WAIT_MS);
+    QVERIFY(window->importTimer == nullptr);
+    QCOMPARE(database->closed, 1);
+    QCOMPARE(database->opened, 1);
+    QCOMPARE(database->fileAtOpen, file);
+    QVERIFY(teacherNames().contains(QStringLiteral("Unit Teacher")));
+    QCOMPARE(unit->status(QStringLiteral("reads")), QStringLiteral("1"));
+    QVERIFY(!QFileInfo::exists(databaseReplacementPath(databasePath())));
+}
+
+void TestMirroring::importedImage_data()
+{
+    QTest::addColumn<QString>("padding");
+    QTest::newRow("image as stored") << "none";
+    QTest::newRow("padded to whole blocks") << "blocks";
+    QTest::newRow("followed by 700 zero bytes") << "700";
+}
+
+void TestMirroring::importedImage()
+{
+    QFETCH(QString, padding);
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(startUnit({QStringLiteral("--image"), source, QStringLiteral("--pad"), padding}));
+    pairByHand();
+
+    startImport();
+    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
+                              TRANSFER_WAIT_MS);
+    // Exactly the database's bytes were written, nothing of the padding.
+    QCOMPARE(database->fileAtOpen.size(), file.size());
+    QCOMPARE(database->fileAtOpen, file);
+    QCOMPARE(database->opened, 1);
+    QVERIFY(window->importTimer == nullptr);
+    QVERIFY(window->tftpBuffer.isEmpty());
+    QVERIFY(teacherNames().contains(QStringLiteral("Unit Teacher")));
+}
+
+void TestMirroring::refusedImageRetried_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("wrong CRC") << "crc";
+    QTest::newRow("a DATA block repeated") << "repeat";
+    QTest::newRow("image of 5 bytes") << "short";
+    QTest::newRow("length beyond the image") << "cut";
+}
+
+void TestMirroring::refusedImageRetried()
+{
+    QFETCH(QString, fault);
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(startUnit({QStringLiteral("--image"), source}));
+    pairByHand();
+    const QString bad = tempPath(QStringLiteral("bad.bin"));
+    if (fault == QLatin1String("crc")) {
+        QVERIFY(unitDoes(QStringLiteral("corrupt-crc")));
+    } else if (fault == QLatin1String("repeat")) {
+        QVERIFY(unitDoes(QStringLiteral("dup-send 2")));
+    } else if (fault == QLatin1String("short")) {
+        QVERIFY(writeFile(bad, makeDatabaseImage(file).left(5)));
+        QVERIFY(unitDoes(QStringLiteral("load-raw ") + bad));
+    } else {
+        QVERIFY(writeFile(bad, makeDatabaseImage(file).left(file.size() - 600)));
+        QVERIFY(unitDoes(QStringLiteral("load-raw ") + bad));
+    }
+    window->db->addTeacher(QStringLiteral("Local Teacher"));
+    const QByteArray before = readFile(databasePath());
+    const QByteArray beforeLog = readFile(databasePath() + QStringLiteral("-wal"));
+
+    startImport();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("reads")), QStringLiteral("1"),
+                              TRANSFER_WAIT_MS);
+    // The unit counts the read once it has the last ACK; the image was
+    // checked before that ACK went out.
+    QVERIFY(window->tftpBuffer.isEmpty());
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QCOMPARE(database->closed, 0);
+    QCOMPARE(database->opened, 0);
+    QCOMPARE(readFile(databasePath()), before);
+    QCOMPARE(readFile(databasePath() + QStringLiteral("-wal")), beforeLog);
+    QVERIFY(teacherNames().contains(QStringLiteral("Local Teacher")));
+    QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->connectPage);
+    QVERIFY(window->importTimer != nullptr);
+    QVERIFY(window->importTimer->isActive());
+    QCOMPARE(window->importTimer->interval(), 5000);
+
+    // The unit has a good image again; the retry timer fetches it.
+    if (fault != QLatin1String("repeat")) {
+        QVERIFY(unitDoes(QStringLiteral("load ") + source));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
+                              RETRY_WAIT_MS);
+    QCOMPARE(unit->status(QStringLiteral("reads")), QStringLiteral("2"));
+    QCOMPARE(database->fileAtOpen, file);
+    QVERIFY(window->importTimer == nullptr);
+    QVERIFY(teacherNames().contains(QStringLiteral("Unit Teacher")));
+}
+
+void TestMirroring::strayDataIgnored_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("another port of the unit") << "port";
+    QTest::newRow("port 69 of another host") << "address";
+}
+
+void TestMirroring::strayDataIgnored()
+{
+    QFETCH(QString, from);
+    // The unit's DATA 1 is lost and not sent again: the import waits with an
+    // empty buffer.
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(startUnit(
+        {QStringLiteral("--image"), source, QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    pairByHand();
+    QVERIFY(unitDoes(QStringLiteral("drop-send 1")));
+    startImport();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-sent")), QStringLiteral("1"),
+                              TRANSFER_WAIT_MS);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::Import);
+
+    // A full block and a last block: neither may reach the buffer.
+    QVERIFY(unitDoes(QStringLiteral("stray-tftp data 1 %1 512").arg(from)));
+    QVERIFY(unitDoes(QStringLiteral("stray-tftp data 2 %1 100").arg(from)));
+    QTest::qWait(300);
+    QVERIFY(window->tftpBuffer.isEmpty());
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::Import);
+    QCOMPARE(database->closed, 0);
+}
+
+void TestMirroring::dataDuringWriteIgnored_data()
+{
+    QTest::addColumn<bool>("firmware");
+    QTest::newRow("database export") << false;
+    QTest::newRow("firmware update") << true;
+}
+
+void TestMirroring::dataDuringWriteIgnored()
+{
+    QFETCH(bool, firmware);
+    QVERIFY(startUnit({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    pairByHand();
+    // DATA 1 is lost: the write waits for ACK 1 with its image in the buffer.
+    QVERIFY(unitDoes(QStringLiteral("drop-recv 2")));
+    if (firmware) {
+        startFirmwareUpdate();
+    } else {
+        window->exportDatabaseToTU();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")), QStringLiteral("1"),
+                              TRANSFER_WAIT_MS);
+    const QByteArray buffer = window->tftpBuffer;
+
+    // DATA from the unit's own file service, as a late block of an earlier
+    // read would come: it must not end up in what goes out.
+    QVERIFY(unitDoes(QStringLiteral("stray-tftp data 7 unit:69 512")));
+    QVERIFY(unitDoes(QStringLiteral("stray-tftp data 8 unit:69 20")));
+    QTest::qWait(300);
+    QCOMPARE(window->tftpBuffer, buffer);
+    QCOMPARE(window->tftpTransfer.kind,
+             firmware ? TftpTransfer::Kind::Firmware : TftpTransfer::Kind::DatabaseExport);
+    QCOMPARE(window->tftpTransfer.sendOffset, TftpPacket::BLOCK_SIZE);
+    // Nothing was acknowledged.
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("2"));
+}
+
+void TestMirroring::failedWriteKeepsOldDatabase_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    // Root writes anywhere, so the target is made unwritable otherwise: a
+    // directory where the new file is written, or a disk that is full.
+    QTest::newRow("new file cannot be made") << "directory";
+    QTest::newRow("disk full while writing") << "full";
+}
+
+void TestMirroring::failedWriteKeepsOldDatabase()
+{
+    QFETCH(QString, obstacle);
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    window->db->addTeacher(QStringLiteral("Kept Teacher"));
+    QVERIFY(startUnit({QStringLiteral("--image"), source}));
+    pairByHand();
+    const QString temporary = databaseReplacementPath(databasePath());
+    if (obstacle == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(temporary + QStringLiteral("/inside")));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), temporary));
+    }
+
+    startImport();
+    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
+                              TRANSFER_WAIT_MS);
+    // Reopened from the old file, with its rows.
+    QCOMPARE(database->closed, 1);
+    QCOMPARE(database->opened, 1);
+    QVERIFY(database->fileAtOpen != file);
+    const QStringList names = teacherNames();
+    QVERIFY2(names.contains(QStringLiteral("Kept Teacher")), qPrintable(names.join(", ")));
+    QVERIFY(!names.contains(QStringLiteral("Unit Teacher")));
+    QVERIFY(window->importTimer == nullptr);
+}
+
+void TestMirroring::firmwareInWholeBlocks()
+{
+    const QByteArray firmware = readFile(QLatin1String(FIRMWARE_RESOURCE));
+    QCOMPARE(firmware.size(), 48640);
+    QVERIFY(startUnit());
+    pairByHand();
+
+    startFirmwareUpdate();
+    QCOMPARE(login()->ui->firmwareUpdateProgressBar->maximum(), 95);
+    QTRY_VERIFY_WITH_TIMEOUT(window->firmwareTimer == nullptr, TRANSFER_WAIT_MS);
+    QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(COMPLETE_TEXT));
+    QCOMPARE(login()->ui->firmwareUpdateProgressBar->value(), 95);
+
+    // The unit takes a transfer of whole blocks as complete once no more
+    // DATA comes.
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("firmware-image")),
+                              QStringLiteral("48640"), TRANSFER_WAIT_MS);
+    const QString dumped = tempPath(QStringLiteral("firmware.bin"));
+    QVERIFY(unitDoes(QStringLiteral("dump-firmware ") + dumped));
+    QCOMPARE(readFile(dumped), firmware);
+    // The write request and DATA 1 to 95, no empty block after them.
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("96"));
+    QCOMPARE(unit->status(QStringLiteral("image")), QStringLiteral("none"));
+}
+
+void TestMirroring::firmwareHoldsTheBuffer_data()
+{
+    QTest::addColumn<bool>("exportRunning");
+    QTest::newRow("export asked for during the update") << false;
+    // The update takes the buffer from a database export that stalled; that
+    // export must not be lost.
+    QTest::newRow("export unfinished when the update starts") << true;
+}
+
+void TestMirroring::firmwareHoldsTheBuffer()
+{
+    QFETCH(bool, exportRunning);
+    const QByteArray firmware = readFile(QLatin1String(FIRMWARE_RESOURCE));
+    QVERIFY(startUnit({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    pairByHand();
+    window->db->addTeacher(QStringLiteral("Teacher added during the update"));
+    if (exportRunning) {
+        QVERIFY(unitDoes(QStringLiteral("drop-recv 2")));
+        window->exportDatabaseToTU();
+        QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")),
+                                  QStringLiteral("1"), TRANSFER_WAIT_MS);
+        QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
+    }
+
+    startFirmwareUpdate();
+    // Both wait: neither the buffer nor the transfer changes.
+    if (!exportRunning) {
+        window->exportDatabaseToTU();
+    }
+    window->importDatabaseFromTU();
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::Firmware);
+    QCOMPARE(window->tftpBuffer, firmware);
+
+    QTRY_VERIFY_WITH_TIMEOUT(window->firmwareTimer == nullptr, TRANSFER_WAIT_MS);
+    QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(COMPLETE_TEXT));
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("firmware-image")),
+                              QStringLiteral("48640"), TRANSFER_WAIT_MS);
+    const QString dumped = tempPath(QStringLiteral("firmware.bin"));
+    QVERIFY(unitDoes(QStringLiteral("dump-firmware ") + dumped));
+    QCOMPARE(readFile(dumped), firmware);
+
+    // Then the database that waited goes out.
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"),
+                              TRANSFER_WAIT_MS);
+    QCOMPARE(unitImage(), makeDatabaseImage(readFile(exportPath())));
+    QVERIFY(!window->tftpTransfer.exportPending);
+}
+
+void TestMirroring::firmwareFailureReleasesExport()
+{
+    QVERIFY(startUnit({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    pairByHand();
+    // DATA 2 is lost: the update stalls and its watchdog fires.
+    QVERIFY(unitDoes(QStringLiteral("drop-recv 3")));
+
+    startFirmwareUpdate();
+    window->exportDatabaseToTU();
+    QVERIFY(window->tftpTransfer.exportPending);
+    QTRY_VERIFY_WITH_TIMEOUT(window->firmwareTimer == nullptr, TRANSFER_WAIT_MS);
+    QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(FAILED_TEXT));
+    QCOMPARE(login()->ui->firmwareUpdateProgressBar->value(), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"),
+                              TRANSFER_WAIT_MS);
+    QCOMPARE(unitImage(), makeDatabaseImage(readFile(exportPath())));
+    QVERIFY(!window->tftpTransfer.exportPending);
+}
+
+QTEST_MAIN(TestMirroring)
+#include "tst_mirroring.moc"
