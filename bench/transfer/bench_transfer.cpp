@@ -1,0 +1,503 @@
+// Export and import of a 1 MiB database with the simulated Teacher Unit over
+// the veth link of zo-netns-run --unit, against the lock-step limit of that
+// link: one UDP round trip per 512-byte block, measured in the same run.
+//
+// Run it with run-bench-transfer (beside this file); it needs the namespaces.
+#include "console/mainwindow.h"
+#include "database/tavikdatabase.h"
+#include "link/tftppacket.h"
+#include "unitsimulator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr quint16 ECHO_PORT = 9069;
+constexpr int DATABASE_PAGES = 256; // 256 pages of 4096 bytes: 1 MiB
+constexpr int DATABASE_BYTES = 1 << 20;
+constexpr double LOCK_STEP_ROUND_TRIPS = DATABASE_BYTES / TftpPacket::BLOCK_SIZE; // 2048
+constexpr double GOAL_RATIO = 1.5;
+constexpr int TRANSFER_TIMEOUT_MS = 60000;
+
+// Only warnings and worse reach the terminal; the program's debug lines would
+// otherwise be timed along with it.
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+// --- The link's own round trip: a plain UDP echo in the unit namespace ---
+
+// Answers every datagram from its sender: a 4-byte request with 516 bytes
+// (as the unit answers an ACK with the next DATA), anything else with 4 (as
+// it answers a DATA with its ACK).
+int runEcho()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(ECHO_PORT);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        std::perror("echo: bind");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char buffer[2048] = {};
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof(from);
+        const ssize_t size = ::recvfrom(fd, buffer, sizeof(buffer), 0,
+                                        reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (size < 0) {
+            continue;
+        }
+        const size_t answer = size == 4 ? size_t(TftpPacket::FULL_DATA_SIZE) : 4;
+        ::sendto(fd, buffer, answer, 0, reinterpret_cast<sockaddr*>(&from), fromSize);
+    }
+}
+
+// A file service in its simplest form, in the unit namespace on port 69 of
+// the second unit address: lock-step, blocking, no retransmissions, holding
+// the image of `file` for reads. Against it the figures show the program's
+// own part of each round trip, without the simulator's.
+int runPeer(const char* address, const char* file)
+{
+    QFile source(QString::fromLocal8Bit(file));
+    if (!source.open(QIODevice::ReadOnly)) {
+        std::perror("peer: image");
+        return 1;
+    }
+    const QByteArray image = makeDatabaseImage(source.readAll());
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_port = htons(TftpPacket::PORT);
+    if (fd < 0 || ::inet_pton(AF_INET, address, &own.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(own)) != 0) {
+        std::perror("peer: bind");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char buffer[2048];
+    quint16 block = 0; // writing: last block acknowledged; reading: block in flight
+    int offset = -1;   // reading: offset of the block in flight; -1 while not reading
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof(from);
+        const ssize_t size = ::recvfrom(fd, buffer, sizeof(buffer), 0,
+                                        reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (size < 4 && !(size == 3 && buffer[1] == TftpPacket::ReadRequest)) {
+            continue;
+        }
+        const int opcode = quint8(buffer[1]);
+        const quint16 number = quint16((quint8(buffer[2]) << 8) | quint8(buffer[3]));
+        QByteArray answer;
+        if (opcode == TftpPacket::WriteRequest) {
+            block = 0;
+            answer = TftpPacket::makeAck(0);
+        } else if (opcode == TftpPacket::Data && number == quint16(block + 1)) {
+            block = number;
+            answer = TftpPacket::makeAck(block);
+        } else if (opcode == TftpPacket::ReadRequest) {
+            block = 1;
+            offset = 0;
+            answer = TftpPacket::makeData(block, image.mid(offset, TftpPacket::BLOCK_SIZE));
+        } else if (opcode == TftpPacket::Ack && offset >= 0 && number == block) {
+            offset += TftpPacket::BLOCK_SIZE;
+            if (offset > image.size()) {
+                offset = -1; // the last, short block is acknowledged
+                continue;
+            }
+            ++block;
+            answer = TftpPacket::makeData(block, image.mid(offset, TftpPacket::BLOCK_SIZE));
+        } else {
+            continue;
+        }
+        ::sendto(fd, answer.constData(), size_t(answer.size()), 0,
+                 reinterpret_cast<sockaddr*>(&from), fromSize);
+    }
+}
+
+struct Link {
+    int fd = -1;
+    sockaddr_in echo{};
+};
+
+Link* link = nullptr;
+
+bool openLink(const QString& unitAddress)
+{
+    static Link l;
+    l.fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    l.echo.sin_family = AF_INET;
+    l.echo.sin_port = htons(ECHO_PORT);
+    if (l.fd < 0 ||
+        ::inet_pton(AF_INET, unitAddress.toLatin1().constData(), &l.echo.sin_addr) != 1) {
+        return false;
+    }
+    timeval timeout{1, 0};
+    ::setsockopt(l.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    link = &l;
+    return true;
+}
+
+// One lock-step round trip: `out` bytes to the echo, its answer back.
+bool roundTrip(int out)
+{
+    char packet[TftpPacket::FULL_DATA_SIZE] = {};
+    char answer[2048];
+    if (::sendto(link->fd, packet, size_t(out), 0, reinterpret_cast<const sockaddr*>(&link->echo),
+                 sizeof(link->echo)) != out) {
+        return false;
+    }
+    return ::recv(link->fd, answer, sizeof(answer), 0) > 0;
+}
+
+void BM_LinkRoundTrip(benchmark::State& state)
+{
+    const int out = int(state.range(0));
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!roundTrip(out)) {
+            state.SkipWithError("no answer from the echo");
+            return;
+        }
+    }
+    const double mean =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        double(state.iterations());
+    state.counters["rtt_us"] = mean * 1e6;
+    state.counters["limit_2048_ms"] = mean * LOCK_STEP_ROUND_TRIPS * 1e3;
+}
+
+// --- The program's transfers with the simulated unit ---
+
+// The window's database, noting when an import closes it: the image has
+// arrived and checked out then, and the rest is the file's replacement.
+class TimedDatabase : public TavikDatabase {
+public:
+    void closeDatabase() override
+    {
+        closedAt.start();
+        TavikDatabase::closeDatabase();
+    }
+    bool initializeDatabase() override
+    {
+        const bool ok = TavikDatabase::initializeDatabase();
+        ++opened;
+        return ok;
+    }
+    QElapsedTimer closedAt;
+    int opened = 0;
+};
+
+MainWindow* window = nullptr;
+TimedDatabase* database = nullptr;
+UnitSimulator* unit = nullptr;
+QString megabyteFile; // the 1 MiB export copy, made once
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > TRANSFER_TIMEOUT_MS) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Each transfer is compared with the link as it is just then: a burst of
+// round trips of the same shape (DATA out and ACK back for an export, ACK out
+// and DATA back for an import) is timed right before it.
+constexpr int ROUND_TRIPS_PER_SAMPLE = 1000;
+
+double sampleRoundTrip(int out)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < ROUND_TRIPS_PER_SAMPLE; ++i) {
+        if (!roundTrip(out)) {
+            return 0;
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+           ROUND_TRIPS_PER_SAMPLE;
+}
+
+struct Samples {
+    std::vector<double> seconds;
+    std::vector<double> ratios;
+    double roundTrips = 0;
+
+    void add(double transfer, double roundTrip)
+    {
+        seconds.push_back(transfer);
+        ratios.push_back(transfer / (roundTrip * LOCK_STEP_ROUND_TRIPS));
+        roundTrips += roundTrip;
+    }
+    void report(benchmark::State& state)
+    {
+        if (ratios.empty()) {
+            return;
+        }
+        std::sort(ratios.begin(), ratios.end());
+        const double median = ratios[ratios.size() / 2];
+        const double rtt = roundTrips / double(ratios.size());
+        state.counters["rtt_us"] = rtt * 1e6;
+        state.counters["limit_ms"] = rtt * LOCK_STEP_ROUND_TRIPS * 1e3;
+        state.counters["ratio_median"] = median;
+        state.counters["ratio_best"] = ratios.front();
+        state.counters["ratio_worst"] = ratios.back();
+        state.counters["goal_met"] = median <= GOAL_RATIO ? 1 : 0;
+    }
+};
+
+// Runs `start` and the event loop until `done`; the transfer's time in
+// seconds, or a negative value when it did not finish.
+double timedTransfer(const std::function<void()>& start, const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    start();
+    if (!waitFor(done)) {
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+bool writeDone()
+{
+    return window->tftpTransfer.kind == TftpTransfer::Kind::None;
+}
+
+// The transfer alone: write request to the ACK of the last block.
+void BM_ExportTransfer(benchmark::State& state, quint32 peer)
+{
+    window->tavikState.setUnitAddressValue(peer);
+    Samples samples;
+    for (auto _ : state) {
+        const double roundTrip = sampleRoundTrip(TftpPacket::FULL_DATA_SIZE);
+        const double seconds = timedTransfer(
+            [] { window->exportFileToTU(QStringLiteral("backup.db"), megabyteFile, true); },
+            writeDone);
+        if (seconds < 0 || roundTrip <= 0) {
+            state.SkipWithError("export did not finish");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        samples.add(seconds, roundTrip);
+    }
+    samples.report(state);
+}
+
+// exportDatabaseToTU as a teacher's change runs it: the online backup into
+// the export copy, then the transfer.
+void BM_ExportDatabase(benchmark::State& state, quint32 peer)
+{
+    window->tavikState.setUnitAddressValue(peer);
+    Samples samples;
+    for (auto _ : state) {
+        const double roundTrip = sampleRoundTrip(TftpPacket::FULL_DATA_SIZE);
+        const double seconds = timedTransfer([] { window->exportDatabaseToTU(); }, writeDone);
+        if (seconds < 0 || roundTrip <= 0) {
+            state.SkipWithError("export did not finish");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        samples.add(seconds, roundTrip);
+    }
+    samples.report(state);
+}
+
+// importDatabaseFromTU: the timed part ends when the checked image closes the
+// database; `with_reopen_ms` adds the file's replacement and reopening.
+void BM_ImportTransfer(benchmark::State& state, quint32 peer)
+{
+    window->tavikState.setUnitAddressValue(peer);
+    Samples samples;
+    double withReopen = 0;
+    for (auto _ : state) {
+        const double roundTrip = sampleRoundTrip(4);
+        const int opened = database->opened;
+        const double all = timedTransfer([] { window->importDatabaseFromTU(); },
+                                         [opened] { return database->opened > opened; });
+        if (all < 0 || roundTrip <= 0) {
+            state.SkipWithError("import did not finish");
+            return;
+        }
+        const double seconds = all - double(database->closedAt.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        samples.add(seconds, roundTrip);
+        withReopen += all;
+    }
+    samples.report(state);
+    state.counters["with_reopen_ms"] = withReopen / double(state.iterations()) * 1e3;
+}
+
+// Starts this program again in the unit namespace as one of its helpers and
+// waits for its "ready".
+bool startHelper(QProcess& process, const QStringList& prefix, const QStringList& arguments)
+{
+    process.start(prefix.first(),
+                  prefix.mid(1) + QStringList{QCoreApplication::applicationFilePath()} + arguments);
+    return process.waitForReadyRead(10000) && process.readLine().startsWith("ready");
+}
+
+// Fills the window's database with a padding table until the file is 1 MiB.
+bool growDatabase()
+{
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_padding (b BLOB);"))) {
+        return false;
+    }
+    for (int i = 0; i < 10000; ++i) {
+        QSqlQuery pages;
+        if (!pages.exec(QStringLiteral("PRAGMA page_count;")) || !pages.next()) {
+            return false;
+        }
+        if (pages.value(0).toInt() >= DATABASE_PAGES) {
+            return pages.value(0).toInt() == DATABASE_PAGES;
+        }
+        if (!query.exec(
+                QStringLiteral("INSERT INTO bench_padding (b) VALUES (randomblob(700));"))) {
+            return false;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--echo") == 0) {
+        return runEcho();
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--peer") == 0) {
+        return runPeer(argv[2], argv[3]);
+    }
+    if (qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC") ||
+        qEnvironmentVariableIsEmpty("ZO_SIMULATOR")) {
+        std::fprintf(stderr, "bench_transfer: run it with run-bench-transfer (it needs the "
+                             "namespaces of zo-netns-run --unit and ZO_SIMULATOR)\n");
+        return 2;
+    }
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zo-bench-transfer-XXXXXX"));
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    qInstallMessageHandler(quietHandler);
+
+    // The echo for the link's round trip, in the unit namespace.
+    const QStringList prefix =
+        qEnvironmentVariable("ZO_UNIT_EXEC").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QProcess echo;
+    if (!startHelper(echo, prefix, {QStringLiteral("--echo")})) {
+        std::fprintf(stderr, "bench_transfer: the echo did not start\n");
+        return 1;
+    }
+
+    MainWindow mainWindow;
+    window = &mainWindow;
+    mainWindow.db->closeDatabase();
+    auto timed = std::make_unique<TimedDatabase>();
+    database = timed.get();
+    mainWindow.db = std::move(timed);
+    if (!mainWindow.db->initializeDatabase() || !growDatabase()) {
+        std::fprintf(stderr, "bench_transfer: cannot make the 1 MiB database\n");
+        return 1;
+    }
+    megabyteFile = home.filePath(QStringLiteral("megabyte.db"));
+    mainWindow.db->backupDatabaseToFile(megabyteFile);
+    if (QFileInfo(megabyteFile).size() != DATABASE_BYTES) {
+        std::fprintf(stderr, "bench_transfer: the database is %lld bytes, not 1 MiB\n",
+                     QFileInfo(megabyteFile).size());
+        return 1;
+    }
+
+    UnitSimulator simulator;
+    unit = &simulator;
+    // Retransmissions and the completion timer never fire on a healthy link;
+    // the image is loaded for the imports.
+    if (!simulator.start({QStringLiteral("--image"), megabyteFile})) {
+        std::fprintf(stderr, "bench_transfer: %s\n", qPrintable(simulator.lastError()));
+        return 1;
+    }
+    const QString peerAddress = qEnvironmentVariable("ZO_UNIT_ADDR2");
+    QProcess peer;
+    if (!startHelper(peer, prefix, {QStringLiteral("--peer"), peerAddress, megabyteFile})) {
+        std::fprintf(stderr, "bench_transfer: the minimal file service did not start\n");
+        return 1;
+    }
+    mainWindow.pairingTimer->stop();
+    if (!openLink(simulator.address())) {
+        std::fprintf(stderr, "bench_transfer: no socket for the echo\n");
+        return 1;
+    }
+
+    const quint32 simulatorPeer = QHostAddress(simulator.address()).toIPv4Address();
+    const quint32 minimalPeer = QHostAddress(peerAddress).toIPv4Address();
+    benchmark::RegisterBenchmark("BM_LinkRoundTrip/data_out_ack_back", BM_LinkRoundTrip)
+        ->Arg(TftpPacket::FULL_DATA_SIZE)
+        ->Iterations(20000);
+    benchmark::RegisterBenchmark("BM_LinkRoundTrip/ack_out_data_back", BM_LinkRoundTrip)
+        ->Arg(4)
+        ->Iterations(20000);
+    const struct {
+        const char* name;
+        void (*function)(benchmark::State&, quint32);
+    } transfers[] = {{"BM_ExportTransfer", BM_ExportTransfer},
+                     {"BM_ExportDatabase", BM_ExportDatabase},
+                     {"BM_ImportTransfer", BM_ImportTransfer}};
+    for (const auto& transfer : transfers) {
+        for (const auto& [suffix, address] :
+             {std::pair<const char*, quint32>{"/simulator", simulatorPeer},
+              std::pair<const char*, quint32>{"/minimal_peer", minimalPeer}}) {
+            benchmark::RegisterBenchmark((std::string(transfer.name) + suffix).c_str(),
+                                         transfer.function, address)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    simulator.stop();
+    for (QProcess* helper : {&echo, &peer}) {
+        helper->kill();
+        helper->waitForFinished();
+    }
+    return 0;
+}
