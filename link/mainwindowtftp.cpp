@@ -13,7 +13,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QProgressBar>
-#include <QShowEvent>
 #include <QUdpSocket>
 #include <cstdlib>
 
@@ -119,13 +118,12 @@ void installImportedDatabase(MainWindow& window, const QByteArray& file)
         QCoreApplication::exit(EXIT_FAILURE);
         return;
     }
-    QMetaObject::invokeMethod(window.loginSplashForm, "refreshTeachers", Qt::DirectConnection);
+    window.loginSplashForm->refreshTeachers();
     delete window.importTimer;
     window.importTimer = nullptr;
     window.loginSplashForm->ui->stackedWidget->setCurrentWidget(
         window.loginSplashForm->ui->teacherPage);
-    QShowEvent shown;
-    QCoreApplication::sendEvent(window.loginSplashForm, &shown);
+    window.loginSplashForm->showEvent(nullptr);
 }
 
 // DATA of the unit's database image. `size` is the datagram's length.

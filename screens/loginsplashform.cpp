@@ -1,14 +1,36 @@
 #include "screens/loginsplashform.h"
 
 #include "console/mainwindow.h"
+#include "database/tavikdatabaseinterface.h"
 #include "link/setmacaddressform.h"
+#include "screens/loginaddclassform.h"
 #include "ui_loginsplashform.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QList>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <algorithm>
 
 namespace {
 
 constexpr int MAC_FORM_RAISE = 150;
+
+bool sortByObjectName(const QObject* a, const QObject* b)
+{
+    return a->objectName() < b->objectName();
+}
+
+// The push buttons of a family ("teacherLoginButton_00", "_01", ...) in the
+// order of their names.
+QList<QPushButton*> buttonFamily(const QWidget* parent, const QString& pattern)
+{
+    QList<QPushButton*> buttons = parent->findChildren<QPushButton*>(QRegularExpression(pattern));
+    std::sort(buttons.begin(), buttons.end(), sortByObjectName);
+    return buttons;
+}
 
 } // namespace
 
@@ -31,7 +53,77 @@ LoginSplashForm::LoginSplashForm(QWidget* parent) : QWidget(parent), ui(new Ui_L
     ui->tavikVersionLabel->setText(
         QStringLiteral("Tavik Version: %1").arg(QCoreApplication::applicationVersion()));
     ui->stackedWidget->setCurrentWidget(ui->connectPage);
+    connect(mw, &MainWindow::teacherRefresh, this, &LoginSplashForm::refreshTeachers);
+    connect(mw, &MainWindow::refreshClasses, this, &LoginSplashForm::refreshClasses);
     ui->exitDemoModeButton->hide();
+}
+
+void LoginSplashForm::refreshTeachers()
+{
+    const QList<QPushButton*> buttons = buttonFamily(this, QStringLiteral("teacherLoginButton_*"));
+    QList<Teacher> teachers;
+    mw->db->forEachTeacher([&teachers](const Teacher& teacher) { teachers.append(teacher); });
+
+    auto next = teachers.cbegin();
+    for (QPushButton* button : buttons) {
+        button->hide();
+        if (next == teachers.cend()) {
+            continue;
+        }
+        const Teacher teacher = *next++;
+        button->setText(teacher.name);
+        button->disconnect();
+        connect(button, &QPushButton::clicked, this,
+                [this, teacher] { teacherButtonClicked(teacher.id, teacher.name); });
+        button->show();
+    }
+}
+
+void LoginSplashForm::refreshClasses(int teacherId)
+{
+    const QList<QPushButton*> buttons = buttonFamily(this, QStringLiteral("classLoginButton_*"));
+    QList<Class> classes;
+    mw->db->forEachClass(teacherId, [&classes](const Class& c) { classes.append(c); });
+
+    ui->addFirstClassButton->show();
+    auto next = classes.cbegin();
+    for (QPushButton* button : buttons) {
+        button->hide();
+        if (next == classes.cend()) {
+            continue;
+        }
+        const Class c = *next++;
+        button->setText(c.name);
+        button->disconnect();
+        button->show();
+        ui->addFirstClassButton->hide();
+    }
+}
+
+void LoginSplashForm::teacherButtonClicked(int teacherId, const QString& name)
+{
+    refreshClasses(teacherId);
+    mw->loginAddClassForm->teacherId = teacherId;
+    ui->selectClassLabel->setText(QStringLiteral("Select a class for ") + name +
+                                  QStringLiteral("."));
+    const auto* button = qobject_cast<const QPushButton*>(sender());
+    ui->addClassButton->setVisible(button == nullptr ||
+                                   button->text() != QLatin1String("Default Teacher"));
+    ui->stackedWidget->setCurrentWidget(ui->classPage);
+}
+
+void LoginSplashForm::showEvent(QShowEvent* event)
+{
+    qDebug() << "showEvent................";
+    ui->exitDemoModeButton->setVisible(mw->demoMode);
+    if (ui->stackedWidget->currentWidget() != ui->connectPage && mw->importTimer == nullptr) {
+        qDebug() << "Checking if default class has been set up.......";
+        const int numStations = mw->db->getStationCount();
+        qDebug() << "numStations = " << numStations;
+    }
+    if (event != nullptr) {
+        QWidget::showEvent(event);
+    }
 }
 
 LoginSplashForm::~LoginSplashForm()

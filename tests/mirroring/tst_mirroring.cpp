@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -414,6 +415,18 @@ void TestMirroring::importAfterPairing()
     QCOMPARE(database->opened, 1);
     QCOMPARE(database->fileAtOpen, file);
     QVERIFY(teacherNames().contains(QStringLiteral("Unit Teacher")));
+    // The login screen offers the imported teachers, in the database's order.
+    QStringList offered;
+    for (const QString& name :
+         {QStringLiteral("teacherLoginButton_00"), QStringLiteral("teacherLoginButton_01"),
+          QStringLiteral("teacherLoginButton_02")}) {
+        const auto* button = login()->findChild<QPushButton*>(name);
+        QVERIFY(button != nullptr);
+        if (!button->isHidden()) {
+            offered << button->text();
+        }
+    }
+    QCOMPARE(offered, teacherNames());
     QCOMPARE(unit->status(QStringLiteral("reads")), QStringLiteral("1"));
     QVERIFY(!QFileInfo::exists(databaseReplacementPath(databasePath())));
 }
