@@ -74,6 +74,51 @@ sqlite3* sqliteHandle(const QSqlDatabase& database)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// Row readers: the record of the row the query stands on, each field from its
+// column (NULL reads as 0, false or an empty string).
+
+Teacher readTeacher(const QSqlQuery& query)
+{
+    Teacher record{};
+    record.id = query.value(QStringLiteral("id")).toInt();
+    record.name = query.value(QStringLiteral("name")).toString();
+    record.globalPreset = query.value(QStringLiteral("global_preset")).toBool();
+    return record;
+}
+
+Class readClass(const QSqlQuery& query)
+{
+    Class record;
+    record.id = query.value(QStringLiteral("id")).toInt();
+    record.name = query.value(QStringLiteral("name")).toString();
+    record.split = query.value(QStringLiteral("split")).toInt();
+    record.type = query.value(QStringLiteral("type")).toString();
+    return record;
+}
+
+// idColumn: "id" in table `station`, "station.id" in the view `station_student`.
+Station readStation(const QSqlQuery& query, const QString& idColumn)
+{
+    Station record{};
+    record.id = query.value(idColumn).toInt();
+    record.port = query.value(QStringLiteral("port")).toInt();
+    record.x = query.value(QStringLiteral("x")).toInt();
+    record.y = query.value(QStringLiteral("y")).toInt();
+    record.classId = query.value(QStringLiteral("class")).toInt();
+    record.student0 = query.value(QStringLiteral("student_0")).toInt();
+    record.student1 = query.value(QStringLiteral("student_1")).toInt();
+    return record;
+}
+
+GroupPreset readGroupPreset(const QSqlQuery& query)
+{
+    GroupPreset record{};
+    record.id = query.value(QStringLiteral("id")).toInt();
+    record.name = query.value(QStringLiteral("name")).toString();
+    record.classId = query.value(QStringLiteral("class")).toInt();
+    return record;
+}
+
 } // namespace
 
 const std::array<const char*, 12> TavikDatabase::sql_init = {
@@ -439,12 +484,7 @@ bool TavikDatabase::forEachClass(int teacherId, std::function<void(const Class&)
         return false;
     }
     while (query.next()) {
-        Class record;
-        record.id = query.value(QStringLiteral("id")).toInt();
-        record.name = query.value(QStringLiteral("name")).toString();
-        record.split = query.value(QStringLiteral("split")).toInt();
-        record.type = query.value(QStringLiteral("type")).toString();
-        visitor(record);
+        visitor(readClass(query));
     }
     return true;
 }
@@ -498,12 +538,7 @@ std::pair<Class, bool> TavikDatabase::getClass(int classId) const
         qDebug() << "failed to retrieve class{" << classId << "}: " << query.lastError();
         return {Class(), false};
     }
-    Class record;
-    record.id = query.value(QStringLiteral("id")).toInt();
-    record.name = query.value(QStringLiteral("name")).toString();
-    record.split = query.value(QStringLiteral("split")).toInt();
-    record.type = query.value(QStringLiteral("type")).toString();
-    return {record, true};
+    return {readClass(query), true};
 }
 
 bool TavikDatabase::forEachStation(int classId, std::function<void(const Station&)> visitor) const
@@ -517,15 +552,7 @@ bool TavikDatabase::forEachStation(int classId, std::function<void(const Station
         return false;
     }
     while (query.next()) {
-        Station record{};
-        record.id = query.value(QStringLiteral("id")).toInt();
-        record.port = query.value(QStringLiteral("port")).toInt();
-        record.x = query.value(QStringLiteral("x")).toInt();
-        record.y = query.value(QStringLiteral("y")).toInt();
-        record.classId = query.value(QStringLiteral("class")).toInt();
-        record.student0 = query.value(QStringLiteral("student_0")).toInt();
-        record.student1 = query.value(QStringLiteral("student_1")).toInt();
-        visitor(record);
+        visitor(readStation(query, QStringLiteral("id")));
     }
     return true;
 }
@@ -540,11 +567,7 @@ std::pair<Teacher, bool> TavikDatabase::getTeacher(int teacherId) const
         qDebug() << "failed to find teacher{" << teacherId << "}: " << query.lastError();
         return {Teacher{0, QString(), false}, false};
     }
-    Teacher record{};
-    record.id = query.value(QStringLiteral("id")).toInt();
-    record.name = query.value(QStringLiteral("name")).toString();
-    record.globalPreset = query.value(QStringLiteral("global_preset")).toBool();
-    return {record, true};
+    return {readTeacher(query), true};
 }
 
 void TavikDatabase::addTeacher(const QString& name)
@@ -636,11 +659,7 @@ bool TavikDatabase::forEachTeacher(std::function<void(const Teacher&)> visitor) 
         return false;
     }
     while (query.next()) {
-        Teacher record{};
-        record.id = query.value(QStringLiteral("id")).toInt();
-        record.name = query.value(QStringLiteral("name")).toString();
-        record.globalPreset = query.value(QStringLiteral("global_preset")).toBool();
-        visitor(record);
+        visitor(readTeacher(query));
     }
     return true;
 }
@@ -676,13 +695,7 @@ bool TavikDatabase::forEachStudentStation(int classId,
     }
     while (query.next()) {
         StudentStation record{};
-        record.id = query.value(QStringLiteral("station.id")).toInt();
-        record.port = query.value(QStringLiteral("port")).toInt();
-        record.x = query.value(QStringLiteral("x")).toInt();
-        record.y = query.value(QStringLiteral("y")).toInt();
-        record.classId = query.value(QStringLiteral("class")).toInt();
-        record.student0 = query.value(QStringLiteral("student_0")).toInt();
-        record.student1 = query.value(QStringLiteral("student_1")).toInt();
+        static_cast<Station&>(record) = readStation(query, QStringLiteral("station.id"));
         record.name0 = query.value(QStringLiteral("name_0")).toString();
         record.name1 = query.value(QStringLiteral("name_1")).toString();
         qDebug() << record;
@@ -732,11 +745,7 @@ bool TavikDatabase::forEachGroupPreset(int classId,
         return false;
     }
     while (query.next()) {
-        GroupPreset record{};
-        record.id = query.value(QStringLiteral("id")).toInt();
-        record.name = query.value(QStringLiteral("name")).toString();
-        record.classId = query.value(QStringLiteral("class")).toInt();
-        visitor(record);
+        visitor(readGroupPreset(query));
     }
     return true;
 }
@@ -774,11 +783,7 @@ std::pair<GroupPreset, bool> TavikDatabase::getGroupPreset(int presetId) const
         qDebug() << "failed to retrieve group preset {" << presetId << "}: " << query.lastError();
         return {GroupPreset{0, QString(), 0}, false};
     }
-    GroupPreset record{};
-    record.id = query.value(QStringLiteral("id")).toInt();
-    record.name = query.value(QStringLiteral("name")).toString();
-    record.classId = query.value(QStringLiteral("class")).toInt();
-    return {record, true};
+    return {readGroupPreset(query), true};
 }
 
 void TavikDatabase::deleteGroupPresetStudent(int groupPresetId)
@@ -835,11 +840,7 @@ bool TavikDatabase::forEachGroupPresetForTeacher(
         return false;
     }
     while (query.next()) {
-        GroupPreset record{};
-        record.id = query.value(QStringLiteral("id")).toInt();
-        record.name = query.value(QStringLiteral("name")).toString();
-        record.classId = query.value(QStringLiteral("class")).toInt();
-        visitor(record);
+        visitor(readGroupPreset(query));
     }
     return true;
 }
