@@ -194,31 +194,24 @@ bool TavikDatabase::initializeDatabase()
     qDebug() << "database initialization: found user_version" << version
              << ", expected USER_VERSION" << USER_VERSION;
 
-    bool conversionFailed = false;
     if (version < USER_VERSION) {
         qDebug() << "database initialization: user version at older rev, converting existing "
                     "database";
         while (version < USER_VERSION) {
-            if (!applyConversion(version)) {
-                qDebug() << "database initialization: error converting existing data for version "
-                         << version;
-                conversionFailed = true;
-                break;
-            }
-            const unsigned short converted = getUserVersion();
+            // A conversion that ran without moving the version on failed too:
+            // running it again would only repeat its inserts.
+            const unsigned short converted = applyConversion(version) ? getUserVersion() : version;
             if (converted <= version) {
-                // The conversion ran but the version did not move on; running
-                // it again would only repeat its inserts.
                 qDebug() << "database initialization: error converting existing data for version "
                          << version;
-                conversionFailed = true;
                 break;
             }
             version = converted;
         }
     }
 
-    if (conversionFailed || version != USER_VERSION) {
+    // A failed conversion leaves the version below USER_VERSION.
+    if (version != USER_VERSION) {
         qDebug() << "database initialization: user version mismatch, clearing existing data";
         closeDatabase();
         setAsideDatabaseFile(path);
