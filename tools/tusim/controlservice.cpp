@@ -127,7 +127,7 @@ void ControlService::serve(quint32 controller)
     stateChanged();
     // The controller given up learns it at once; the new one hears it from
     // the answer or the notification.
-    if (previous != 0 && !handling && !silent) {
+    if (previous != 0 && !silent) {
         sendRecord(QHostAddress(previous));
     }
 }
@@ -293,11 +293,7 @@ void ControlService::handleControl(const QNetworkDatagram& datagram)
         const bool adopt = (served() == 0 && adoptPolicy == AdoptPolicy::First) ||
                            (takeOver && adoptPolicy != AdoptPolicy::Never);
         if (adopt) {
-            const quint32 previous = served();
             serve(controller);
-            if (previous != 0 && !silent) {
-                sendRecord(QHostAddress(previous));
-            }
         }
     }
     if (controller == served()) {
