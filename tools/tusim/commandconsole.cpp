@@ -2,6 +2,7 @@
 
 #include "controlservice.h"
 #include "fileservice.h"
+#include "link/firmwareversion.h"
 #include "link/tavikstate.h"
 #include "link/tftppacket.h"
 #include "textvalues.h"
@@ -143,7 +144,7 @@ QString CommandConsole::execute(const QString& line)
             return error(QStringLiteral("usage: firmware A.B.C.D"));
         }
         control->setFirmwareVersion(version);
-        return ok(QStringLiteral("firmware=%1").arg(TextValues::version(version.data())));
+        return ok(QStringLiteral("firmware=%1").arg(firmwareVersionFromBytes(version.data())));
     }
     if (command == QLatin1String("mac")) {
         std::array<unsigned char, 6> mac{};

@@ -1,5 +1,6 @@
 #include "controlservice.h"
 
+#include "link/firmwareversion.h"
 #include "textvalues.h"
 #include "unitaddresses.h"
 
@@ -173,7 +174,7 @@ QString ControlService::status() const
       << QStringLiteral("answer=%1").arg(answerPolicyText(answerPolicy))
       << QStringLiteral("presence=%1").arg(TextValues::word(record.healthyMask.get()))
       << QStringLiteral("calls=%1").arg(TextValues::word(record.callsMask.get()))
-      << QStringLiteral("firmware=%1").arg(TextValues::version(record.firmwareVersion))
+      << QStringLiteral("firmware=%1").arg(firmwareVersionFromBytes(record.firmwareVersion))
       << QStringLiteral("mac=%1").arg(TextValues::mac(record.macAddress))
       << QStringLiteral("headset=%1").arg(record.headsetVolume.get())
       << QStringLiteral("room=%1").arg(record.roomVolume.get())

@@ -7,6 +7,7 @@
 #include "commandconsole.h"
 #include "controlservice.h"
 #include "fileservice.h"
+#include "link/firmwareversion.h"
 #include "textvalues.h"
 #include "unitaddresses.h"
 
@@ -191,7 +192,7 @@ int main(int argc, char* argv[])
     }
     CommandConsole console(&control, &files);
     qInfo().noquote() << "Teacher Unit simulator on" << UnitAddresses::unit().toString()
-                      << "firmware" << TextValues::version(version.data()) << "MAC"
+                      << "firmware" << firmwareVersionFromBytes(version.data()) << "MAC"
                       << TextValues::mac(mac.data());
     std::fputs("ready\n", stdout);
     std::fflush(stdout);

@@ -69,11 +69,6 @@ bool TextValues::parseSwitch(const QString& text, bool* value)
     return false;
 }
 
-QString TextValues::version(const unsigned char* bytes)
-{
-    return QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]);
-}
-
 QString TextValues::mac(const unsigned char* bytes)
 {
     QStringList parts;

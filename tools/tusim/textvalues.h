@@ -15,7 +15,6 @@ public:
     // A boolean switch: "on"/"off", "1"/"0", "yes"/"no", "true"/"false".
     static bool parseSwitch(const QString& text, bool* value);
 
-    static QString version(const unsigned char* bytes);
     static QString mac(const unsigned char* bytes);
     static QString word(quint32 value); // 0x%08x
 };
