@@ -297,15 +297,11 @@ QString CommandConsole::execute(const QString& line)
         return ok(QStringLiteral("bytes=%1").arg(bytes.size()));
     }
     if (command == QLatin1String("pad")) {
-        bool valid = false;
-        const int bytes = arg.toInt(&valid);
-        if (a.size() != 2 || (arg != QLatin1String("none") && arg != QLatin1String("blocks") &&
-                              (!valid || bytes < 0))) {
+        int padding = 0;
+        if (a.size() != 2 || !FileService::parsePadding(arg, &padding)) {
             return error(QStringLiteral("usage: pad none|blocks|BYTES"));
         }
-        files->setPadding(arg == QLatin1String("blocks") ? -1
-                          : arg == QLatin1String("none") ? 0
-                                                         : bytes);
+        files->setPadding(padding);
         return ok(QStringLiteral("pad=%1").arg(arg));
     }
     if (command == QLatin1String("retransmit")) {

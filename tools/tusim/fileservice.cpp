@@ -51,6 +51,25 @@ void FileService::setRetransmission(int ms, int retries)
     maxRetries = retries;
 }
 
+bool FileService::parsePadding(const QString& text, int* bytes)
+{
+    if (text == QLatin1String("none")) {
+        *bytes = 0;
+        return true;
+    }
+    if (text == QLatin1String("blocks")) {
+        *bytes = -1;
+        return true;
+    }
+    bool ok = false;
+    const int count = text.toInt(&ok);
+    if (!ok || count < 0) {
+        return false;
+    }
+    *bytes = count;
+    return true;
+}
+
 void FileService::setImage(const QByteArray& image)
 {
     storedImage = image;

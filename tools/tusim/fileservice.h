@@ -44,6 +44,8 @@ public:
     // blocks (then an empty block ends the transfer), 0 none.
     void setPadding(int bytes) { padding = bytes; }
     int paddingSetting() const { return padding; }
+    // "none" -> 0, "blocks" -> -1, a byte count -> itself (as setPadding takes them).
+    static bool parsePadding(const QString& text, int* bytes);
 
     // A file that keeps the database image across runs, as the unit's own
     // storage: every image stored by a write transfer is saved there.

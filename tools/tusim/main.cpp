@@ -156,17 +156,11 @@ int main(int argc, char* argv[])
         control.setSilent(true);
     }
 
-    const QString pad = parser.value(QStringLiteral("pad"));
-    if (pad == QLatin1String("blocks")) {
-        files.setPadding(-1);
-    } else if (pad != QLatin1String("none")) {
-        bool ok = false;
-        const int bytes = pad.toInt(&ok);
-        if (!ok || bytes < 0) {
-            fail(QStringLiteral("--pad takes none, blocks or a byte count"));
-        }
-        files.setPadding(bytes);
+    int padding = 0;
+    if (!FileService::parsePadding(parser.value(QStringLiteral("pad")), &padding)) {
+        fail(QStringLiteral("--pad takes none, blocks or a byte count"));
     }
+    files.setPadding(padding);
     files.setRetransmission(msOption(parser, QStringLiteral("retransmit")),
                             msOption(parser, QStringLiteral("retries")));
     files.setCompletionTime(msOption(parser, QStringLiteral("complete")));
