@@ -43,7 +43,6 @@ public:
     // Extra zero bytes sent after the image on a read: -1 pads to whole
     // blocks (then an empty block ends the transfer), 0 none.
     void setPadding(int bytes) { padding = bytes; }
-    int paddingSetting() const { return padding; }
     // "none" -> 0, "blocks" -> -1, a byte count -> itself (as setPadding takes them).
     static bool parsePadding(const QString& text, int* bytes);
 
