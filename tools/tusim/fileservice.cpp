@@ -208,6 +208,20 @@ void FileService::handle(const QByteArray& datagram, const QHostAddress& from, q
     }
 }
 
+void FileService::beginTransfer(State next, const QHostAddress& from, quint16 fromPort)
+{
+    if (state != State::Idle) {
+        qInfo() << "a new" << (next == State::Writing ? "write" : "read")
+                << "request ends the running transfer";
+    }
+    retransmitTimer.stop();
+    completionTimer.stop();
+    state = next;
+    peerAddress = from;
+    peerPort = fromPort;
+    finishedWrite = false;
+}
+
 void FileService::startWrite(char name, const QHostAddress& from, quint16 fromPort)
 {
     if (name != TftpPacket::DATABASE_NAME && name != TftpPacket::FIRMWARE_NAME) {
@@ -216,18 +230,10 @@ void FileService::startWrite(char name, const QHostAddress& from, quint16 fromPo
         transmit(TftpPacket::makeError(ERROR_ACCESS, "unknown file"), from, fromPort);
         return;
     }
-    if (state != State::Idle) {
-        qInfo() << "a new write request ends the running transfer";
-    }
-    retransmitTimer.stop();
-    completionTimer.stop();
-    state = State::Writing;
-    peerAddress = from;
-    peerPort = fromPort;
+    beginTransfer(State::Writing, from, fromPort);
     writeName = name;
     block = 0;
     buffer.clear();
-    finishedWrite = false;
     qInfo().noquote() << "write request" << QString(QLatin1Char(name)) << "from"
                       << endpoint(from, fromPort);
     sendToPeer(TftpPacket::makeAck(0), true);
@@ -249,15 +255,7 @@ void FileService::startRead(const QByteArray& name, const QHostAddress& from, qu
         transmit(TftpPacket::makeError(ERROR_NOT_FOUND, "no database image"), from, fromPort);
         return;
     }
-    if (state != State::Idle) {
-        qInfo() << "a new read request ends the running transfer";
-    }
-    retransmitTimer.stop();
-    completionTimer.stop();
-    state = State::Reading;
-    peerAddress = from;
-    peerPort = fromPort;
-    finishedWrite = false;
+    beginTransfer(State::Reading, from, fromPort);
     buffer = firmware ? storedFirmware : storedImage;
     if (padding < 0) {
         const int rest = buffer.size() % TftpPacket::BLOCK_SIZE;

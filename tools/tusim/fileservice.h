@@ -77,6 +77,8 @@ private:
 
     void readPending();
     void handle(const QByteArray& datagram, const QHostAddress& from, quint16 fromPort);
+    // One transfer at a time: a new request gives up the one running.
+    void beginTransfer(State next, const QHostAddress& from, quint16 fromPort);
     void startWrite(char name, const QHostAddress& from, quint16 fromPort);
     void startRead(const QByteArray& name, const QHostAddress& from, quint16 fromPort);
     void receiveData(quint16 block, const QByteArray& payload, const QHostAddress& from,
