@@ -1,22 +1,25 @@
 #include "link/tftppacket.h"
 
 #include "link/crc32.h"
+#include "link/tavikstate.h"
+
+#include <cstring>
 
 namespace {
 
+// The header's words are big-endian like the control record's.
 quint32 readBe32(const QByteArray& bytes, int offset)
 {
-    return (quint32(quint8(bytes.at(offset))) << 24) |
-           (quint32(quint8(bytes.at(offset + 1))) << 16) |
-           (quint32(quint8(bytes.at(offset + 2))) << 8) | quint32(quint8(bytes.at(offset + 3)));
+    be32 word;
+    std::memcpy(word.bytes, bytes.constData() + offset, sizeof(word.bytes));
+    return word.get();
 }
 
 void writeBe32(QByteArray& bytes, int offset, quint32 value)
 {
-    bytes[offset] = char(value >> 24);
-    bytes[offset + 1] = char(value >> 16);
-    bytes[offset + 2] = char(value >> 8);
-    bytes[offset + 3] = char(value);
+    be32 word;
+    word.set(value);
+    std::memcpy(bytes.data() + offset, word.bytes, sizeof(word.bytes));
 }
 
 quint16 readBe16(const QByteArray& bytes, int offset)
