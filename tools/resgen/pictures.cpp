@@ -107,31 +107,34 @@ static void drawMusicPractice(QPainter& p, QColor colour)
     p.drawPath(beam);
 }
 
+// A speech bubble: a box with round corners and a triangular tail from
+// `tailStart` on its edge out to `tailTip` and back to `tailEnd`.
+static QPainterPath bubblePath(const QRectF& box, QPointF tailStart, QPointF tailTip,
+                               QPointF tailEnd)
+{
+    QPainterPath bubble;
+    bubble.addRoundedRect(box, 4, 4);
+    QPainterPath tail;
+    tail.moveTo(tailStart);
+    tail.lineTo(tailTip);
+    tail.lineTo(tailEnd);
+    tail.closeSubpath();
+    return bubble.united(tail);
+}
+
 static void drawLanguagePractice(QPainter& p, QColor colour)
 {
     // Two speech bubbles: a conversation, the first one with a letter.
-    QPainterPath back;
-    back.addRoundedRect(QRectF(17, 8, 21, 14), 4, 4);
-    QPainterPath backTail;
-    backTail.moveTo(29, 21);
-    backTail.lineTo(34.5, 25.5);
-    backTail.lineTo(33.5, 21);
-    backTail.closeSubpath();
-    back = back.united(backTail);
+    const QPainterPath back =
+        bubblePath(QRectF(17, 8, 21, 14), QPointF(29, 21), QPointF(34.5, 25.5), QPointF(33.5, 21));
     p.setPen(roundPen(colour, 1.8));
     p.setBrush(Qt::NoBrush);
     p.drawPath(back);
     p.drawLine(QPointF(27, 13), QPointF(34, 13));
     p.drawLine(QPointF(27, 17), QPointF(32, 17));
 
-    QPainterPath front;
-    front.addRoundedRect(QRectF(2, 2, 22, 15.5), 4, 4);
-    QPainterPath frontTail;
-    frontTail.moveTo(6, 16);
-    frontTail.lineTo(5.5, 22);
-    frontTail.lineTo(11.5, 16);
-    frontTail.closeSubpath();
-    front = front.united(frontTail);
+    const QPainterPath front =
+        bubblePath(QRectF(2, 2, 22, 15.5), QPointF(6, 16), QPointF(5.5, 22), QPointF(11.5, 16));
     // Clear a margin round the front bubble so the two stay apart.
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Clear);
