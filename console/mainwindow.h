@@ -129,7 +129,9 @@ protected:
 private:
     void pairingTimerTick();
     void tuWatchdogTimeout();
-    void handleControlDatagram(const TavikReceiveBuffer& buffer, const QHostAddress& sender);
+    // One datagram that passed the sender filter; the sender's IPv4 address
+    // in host order.
+    void handleControlDatagram(const TavikReceiveBuffer& buffer, quint32 senderValue);
     void confirmPairing(const tavik_state& unit);
     void joinSelectedFramesToGroup(QPushButton* button);
     void performanceSingleClick();

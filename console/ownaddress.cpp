@@ -7,18 +7,22 @@ QHostAddress ipv4FromNetworkBytes(const unsigned char* address)
     return QHostAddress(value);
 }
 
-bool isAmongAddresses(const unsigned char* address, const QList<QHostAddress>& localAddresses)
+bool isAmongAddresses(quint32 ipv4, const QList<QHostAddress>& localAddresses)
 {
-    const QHostAddress candidate = ipv4FromNetworkBytes(address);
-    if (candidate.toIPv4Address() == 0) {
+    if (ipv4 == 0) {
         return false;
     }
     for (const QHostAddress& local : localAddresses) {
         bool isIPv4 = false;
         const quint32 value = local.toIPv4Address(&isIPv4);
-        if (isIPv4 && value == candidate.toIPv4Address()) {
+        if (isIPv4 && value == ipv4) {
             return true;
         }
     }
     return false;
+}
+
+bool isAmongAddresses(const unsigned char* address, const QList<QHostAddress>& localAddresses)
+{
+    return isAmongAddresses(ipv4FromNetworkBytes(address).toIPv4Address(), localAddresses);
 }

@@ -171,20 +171,18 @@ void MainWindow::handleUDPControl()
 
         bool isIPv4 = false;
         const quint32 senderValue = sender.toIPv4Address(&isIPv4);
-        const unsigned char senderBytes[4] = {static_cast<unsigned char>(senderValue >> 24),
-                                              static_cast<unsigned char>(senderValue >> 16),
-                                              static_cast<unsigned char>(senderValue >> 8),
-                                              static_cast<unsigned char>(senderValue)};
-        if (!isIPv4 || isOneOfMyIPAddresses(senderBytes) || senderPort != CONTROL_PORT) {
+        // The port first: it costs nothing, listing this computer's addresses does.
+        if (!isIPv4 || senderPort != CONTROL_PORT ||
+            isAmongAddresses(senderValue, QNetworkInterface::allAddresses())) {
             continue;
         }
 
         tuWatchdogTimer->start(TU_WATCHDOG_MS);
-        handleControlDatagram(buffer, QHostAddress(senderValue));
+        handleControlDatagram(buffer, senderValue);
     }
 }
 
-void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, const QHostAddress& sender)
+void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, quint32 senderValue)
 {
     const tavik_state unit = tavikStateFromBuffer(buffer);
     if (unit.reserved.get() != 0) {
@@ -199,7 +197,6 @@ void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, const Q
         return;
     }
 
-    const quint32 senderValue = sender.toIPv4Address();
     const bool paired = tavikState.unitAddressValue() != 0;
     if (paired && senderValue != tavikState.unitAddressValue()) {
         return;

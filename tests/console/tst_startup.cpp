@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <memory>
 
@@ -94,6 +95,8 @@ void TestStartup::ownAddress()
         QHostAddress(QStringLiteral("::ffff:10.0.0.5"))};
     QCOMPARE(isAmongAddresses(reinterpret_cast<const unsigned char*>(address.constData()), local),
              own);
+    // The same address as the value a received datagram's sender gives.
+    QCOMPARE(isAmongAddresses(qFromBigEndian<quint32>(address.constData()), local), own);
     // With no address list nothing is one of ours.
     QVERIFY(!isAmongAddresses(reinterpret_cast<const unsigned char*>(address.constData()), {}));
 }
