@@ -41,7 +41,6 @@ namespace {
 constexpr char FIRMWARE_IMAGE[] = ":/res/firmware-tu.bin";
 constexpr int INITIAL_STATION_TILES = 32;
 constexpr std::uint32_t INITIAL_HEADSET_VOLUME = 30;
-constexpr std::uint32_t SENDER_KIND_CONTROL_APPLICATION = 1;
 
 } // namespace
 

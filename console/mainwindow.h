@@ -50,6 +50,11 @@ constexpr qint64 PAIRING_TIMEOUT_MS = 20000;
 constexpr int TU_WATCHDOG_MS = 5000;
 // Period of the database read request while an import is pending.
 constexpr int IMPORT_RETRY_MS = 5000;
+// The sender kind of a control application's record; any other value comes from a
+// Teacher Unit.
+constexpr std::uint32_t SENDER_KIND_CONTROL_APPLICATION = 1;
+// Stations in the record's presence and call masks: bit n - 1 is port n.
+constexpr int STATION_MASK_BITS = 32;
 
 // The one top-level window: title bar, room view and footer, the screens, the
 // station tiles, the control record and the sockets of the Teacher Unit link.

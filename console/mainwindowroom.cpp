@@ -21,7 +21,6 @@ constexpr int CELL_STEP_X = 192;
 constexpr int CELL_STEP_Y = 80;
 constexpr int CELL_WIDTH = 160;
 constexpr int CELL_HEIGHT = 64;
-constexpr int MASK_BITS = 32;
 
 } // namespace
 
@@ -60,7 +59,7 @@ QVector<int> MainWindow::healthyStudents() const
 {
     QVector<int> present;
     const std::uint32_t mask = tavikState.healthyMask.get();
-    for (int bit = 0; bit < MASK_BITS; ++bit) {
+    for (int bit = 0; bit < STATION_MASK_BITS; ++bit) {
         if ((mask & (std::uint32_t(1) << bit)) != 0) {
             present.append(bit);
         }

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr std::uint32_t SENDER_KIND_CONTROL_APPLICATION = 1;
-constexpr int MASK_BITS = 32;
 constexpr char NO_MAC_ADDRESS[] = "00:00:00:00:00:00";
 
 const char* recordBytes(const tavik_state& record)
@@ -35,7 +33,7 @@ const char* recordBytes(const tavik_state& record)
 // Bit (port - 1) of a station mask; ports outside 1..32 have no bit.
 bool stationBit(std::uint32_t mask, int port)
 {
-    if (port < 1 || port > MASK_BITS) {
+    if (port < 1 || port > STATION_MASK_BITS) {
         return false;
     }
     return (mask & (std::uint32_t(1) << (port - 1))) != 0;
