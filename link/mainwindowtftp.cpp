@@ -90,11 +90,15 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
         }
         return;
     }
-    const QByteArray data = window.tftpBuffer.mid(transfer.sendOffset, TftpPacket::BLOCK_SIZE);
-    transfer.sendOffset += data.size();
+    // The block goes into the packet straight from the buffer: this runs for
+    // every block of a transfer.
+    const int offset = transfer.sendOffset;
+    const int size = qMin(TftpPacket::BLOCK_SIZE, window.tftpBuffer.size() - offset);
+    transfer.sendOffset += size;
     transfer.lastBlockSent = quint16(block + 1);
-    window.tftpSocket->writeDatagram(TftpPacket::makeData(transfer.lastBlockSent, data), unit,
-                                     port);
+    window.tftpSocket->writeDatagram(
+        TftpPacket::makeData(transfer.lastBlockSent, window.tftpBuffer.constData() + offset, size),
+        unit, port);
     if (firmware && window.firmwareTimer != nullptr) {
         window.firmwareTimer->start(FIRMWARE_WATCHDOG_MS);
     }
@@ -279,11 +283,10 @@ void MainWindow::handleTFTP()
         }
 
         const TftpPacket packet = TftpPacket::parse(datagram);
-        const QHostAddress unit(senderValue);
         if (packet.opcode == TftpPacket::Ack && packet.valid) {
-            acknowledged(*this, packet.block, unit, senderPort);
+            acknowledged(*this, packet.block, sender, senderPort);
         } else if (packet.opcode == TftpPacket::Data && packet.valid) {
-            received(*this, packet, datagram.size(), unit, senderPort);
+            received(*this, packet, datagram.size(), sender, senderPort);
         } else if (packet.opcode == TftpPacket::Error && packet.valid) {
             qDebug().noquote() << "TFTP: the unit reports error" << packet.block << packet.name;
         } else {

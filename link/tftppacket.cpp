@@ -89,7 +89,22 @@ QByteArray TftpPacket::makeWriteRequest(char name)
 
 QByteArray TftpPacket::makeData(quint16 block, const QByteArray& payload)
 {
-    return be16(Data) + be16(block) + payload.left(BLOCK_SIZE);
+    return makeData(block, payload.constData(), payload.size());
+}
+
+QByteArray TftpPacket::makeData(quint16 block, const char* data, int size)
+{
+    const int taken = qBound(0, size, BLOCK_SIZE);
+    QByteArray packet(HEADER_SIZE + taken, Qt::Uninitialized);
+    char* bytes = packet.data();
+    bytes[0] = char(Data >> 8);
+    bytes[1] = char(Data & 0xff);
+    bytes[2] = char(block >> 8);
+    bytes[3] = char(block & 0xff);
+    if (taken > 0) {
+        std::memcpy(bytes + HEADER_SIZE, data, size_t(taken));
+    }
+    return packet;
 }
 
 QByteArray TftpPacket::makeAck(quint16 block)

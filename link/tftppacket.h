@@ -51,6 +51,9 @@ struct TftpPacket {
     static QByteArray makeWriteRequest(char name);
     // `payload` longer than 512 bytes is cut to 512.
     static QByteArray makeData(quint16 block, const QByteArray& payload);
+    // The same from `size` bytes at `data` (at most 512 are taken), in one
+    // allocation: a write transfer sends its blocks straight from its buffer.
+    static QByteArray makeData(quint16 block, const char* data, int size);
     static QByteArray makeAck(quint16 block);
     static QByteArray makeError(quint16 code, const QByteArray& message);
 };

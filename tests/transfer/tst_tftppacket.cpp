@@ -57,6 +57,13 @@ void TestTftpPacket::builtPackets_data()
         << TftpPacket::makeData(0x1234, pattern(512)) << (hex("00031234") + pattern(512));
     QTest::newRow("data cut to 512 bytes")
         << TftpPacket::makeData(2, pattern(600)) << (hex("00030002") + pattern(512));
+    const QByteArray buffer = pattern(1100);
+    QTest::newRow("last block from the middle of a buffer")
+        << TftpPacket::makeData(3, buffer.constData() + 1024, 76)
+        << (hex("00030003") + buffer.mid(1024, 76));
+    QTest::newRow("block of a buffer cut to 512 bytes")
+        << TftpPacket::makeData(2, buffer.constData() + 512, 588)
+        << (hex("00030002") + buffer.mid(512, 512));
     QTest::newRow("error") << TftpPacket::makeError(1, "no image")
                            << (hex("00050001") + "no image" + hex("00"));
 }
