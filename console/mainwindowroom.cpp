@@ -148,12 +148,13 @@ void MainWindow::numberOfHealthyStudentsHasChanged()
         }
         const int pageWidth = ui->onlyPage->width();
         const int pageHeight = ui->onlyPage->height();
+        // The tiles change only when a station is placed, which ends the search.
+        const QVector<StudentBox*> visible = visibleStudentBoxes_();
         bool placed = false;
         for (int y = CELL_TOP; !placed && y + CELL_HEIGHT < pageHeight; y += CELL_STEP_Y) {
             for (int x = CELL_LEFT; !placed && x + CELL_WIDTH < pageWidth; x += CELL_STEP_X) {
                 const QRect cell(x, y, CELL_WIDTH, CELL_HEIGHT);
                 bool free = true;
-                const QVector<StudentBox*> visible = visibleStudentBoxes_();
                 for (const StudentBox* box : visible) {
                     if (box->geometry().intersects(cell)) {
                         free = false;

@@ -53,6 +53,7 @@ private slots:
     void setButtonColor_data();
     void setButtonColor();
     void settingsMenuOpensTheSettingsPanel();
+    void newlyPresentStationsArePlaced();
     void titleAndFooterTextsFit();
     void secondCopyCannotBind();
 
@@ -312,6 +313,36 @@ void TestMainWindow::settingsMenuOpensTheSettingsPanel()
     QVERIFY(!window.ui->settingsButton->isChecked());
     QCOMPARE(window.settingsExpanded->ui->stackedWidget->currentWidget(),
              window.settingsExpanded->ui->teacherClassPage);
+}
+
+void TestMainWindow::newlyPresentStationsArePlaced()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.loginSplashForm->hide();
+    window.db->addStudentBox(1, 32, 16, 1);
+    window.db->addStudentBox(2, 224, 16, 1);
+    window.refreshStations();
+    QCOMPARE(window.visibleStudentBoxes_().size(), 2);
+
+    // The unit reports stations 1, 2, 5 and 6.
+    window.tavikState.healthyMask.set((1u << 0) | (1u << 1) | (1u << 4) | (1u << 5));
+    QCOMPARE(window.healthyStudents(), QVector<int>({0, 1, 4, 5}));
+    window.numberOfHealthyStudentsHasChanged();
+
+    // Each new station takes the first cell that no tile overlaps, counting
+    // the tile of the station placed just before it.
+    QMap<int, QPoint> places;
+    QVERIFY(window.db->forEachStation(1, [&places](const Station& station) {
+        places.insert(station.port, {station.x, station.y});
+    }));
+    QCOMPARE(places.size(), 4);
+    QCOMPARE(places.value(5), QPoint(416, 16));
+    QCOMPARE(places.value(6), QPoint(608, 16));
+    QCOMPARE(window.visibleStudentBoxes_().size(), 4);
+    // The unit is given the new room.
+    QCOMPARE(window.tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
 }
 
 namespace {
