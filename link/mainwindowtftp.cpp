@@ -67,7 +67,7 @@ void deferDatabaseExport(MainWindow& window)
 void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, quint16 port)
 {
     TftpTransfer& transfer = window.tftpTransfer;
-    if (!transfer.isWriting() || block != transfer.lastBlockSent) {
+    if (!transfer.isWriting() || block != transfer.lastBlockSent()) {
         // A repeated or stale acknowledgement: the block after it has gone
         // out already, or it belongs to no transfer now.
         qDebug() << "TFTP: ignored ACK" << block;
@@ -95,9 +95,8 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
     const int offset = transfer.sendOffset;
     const int size = qMin(TftpPacket::BLOCK_SIZE, window.tftpBuffer.size() - offset);
     transfer.sendOffset += size;
-    transfer.lastBlockSent = quint16(block + 1);
     window.tftpSocket->writeDatagram(
-        TftpPacket::makeData(transfer.lastBlockSent, window.tftpBuffer.constData() + offset, size),
+        TftpPacket::makeData(quint16(block + 1), window.tftpBuffer.constData() + offset, size),
         unit, port);
     if (firmware && window.firmwareTimer != nullptr) {
         window.firmwareTimer->start(FIRMWARE_WATCHDOG_MS);
@@ -226,7 +225,6 @@ void MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
     tftpBuffer = content;
     tftpTransfer.kind =
         withHeader ? TftpTransfer::Kind::DatabaseExport : TftpTransfer::Kind::Firmware;
-    tftpTransfer.lastBlockSent = 0;
     tftpTransfer.sendOffset = 0;
 
     if (tavikState.unitAddressValue() != 0) {
@@ -250,7 +248,6 @@ void MainWindow::importDatabaseFromTU()
     }
     tftpBuffer.clear();
     tftpTransfer.kind = TftpTransfer::Kind::Import;
-    tftpTransfer.lastBlockSent = 0;
     tftpTransfer.sendOffset = 0;
     if (tavikState.unitAddressValue() != 0) {
         tftpSocket->writeDatagram(TftpPacket::makeReadRequest(), pairedWithQHostAddress(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/tftppacket.h"
+
 #include <QtGlobal>
 
 // What the main window's one transfer buffer is serving at the moment, and
@@ -14,11 +16,6 @@ struct TftpTransfer {
     };
 
     Kind kind = Kind::None;
-    // Write transfers: the block whose acknowledgement releases the next one
-    // (0 after the write request). Any other acknowledgement, such as the
-    // unit repeating the one before after a lost DATA packet, releases
-    // nothing: answering it would skip a block.
-    quint16 lastBlockSent = 0;
     // Write transfers: the bytes at the front of the buffer already sent. The
     // buffer is not cut from the front, which would move the whole rest of a
     // large image for every block.
@@ -28,4 +25,13 @@ struct TftpTransfer {
     bool exportPending = false;
 
     bool isWriting() const { return kind == Kind::DatabaseExport || kind == Kind::Firmware; }
+    // Write transfers: the block whose acknowledgement releases the next one
+    // (0 after the write request). Every block but the last is a whole one, so
+    // this is the number of blocks sent, in 16 bits like the block numbers. Any
+    // other acknowledgement, such as the unit repeating the one before after a
+    // lost DATA packet, releases nothing: answering it would skip a block.
+    quint16 lastBlockSent() const
+    {
+        return quint16((sendOffset + TftpPacket::BLOCK_SIZE - 1) / TftpPacket::BLOCK_SIZE);
+    }
 };

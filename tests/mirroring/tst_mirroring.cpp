@@ -381,7 +381,7 @@ void TestMirroring::strayOrRepeatedAckReleasesNothing()
     window->exportDatabaseToTU();
     QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")), QStringLiteral("1"),
                               TRANSFER_WAIT_MS);
-    QCOMPARE(window->tftpTransfer.lastBlockSent, quint16(1));
+    QCOMPARE(window->tftpTransfer.lastBlockSent(), quint16(1));
     QCOMPARE(window->tftpTransfer.sendOffset, TftpPacket::BLOCK_SIZE);
 
     if (stray.isEmpty()) {
@@ -391,7 +391,7 @@ void TestMirroring::strayOrRepeatedAckReleasesNothing()
         QVERIFY(unitDoes(stray));
     }
     QTest::qWait(300);
-    QCOMPARE(window->tftpTransfer.lastBlockSent, quint16(1));
+    QCOMPARE(window->tftpTransfer.lastBlockSent(), quint16(1));
     QCOMPARE(window->tftpTransfer.sendOffset, TftpPacket::BLOCK_SIZE);
     // The unit got nothing after the lost block.
     QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("2"));
