@@ -95,6 +95,38 @@ QString describe(const QSet<int>& inputs)
     return QLatin1Char('{') + parts.join(QLatin1String(", ")) + QLatin1Char('}');
 }
 
+// True when every output of `record` carries exactly the input sets listed
+// for it in `expected` (an output not listed: none on either channel);
+// otherwise `mismatch` names the first difference.
+bool routesAsExpected(const tavik_state& record, const Outputs& expected, QString* mismatch)
+{
+    for (int o = 0; o < TAVIK_OUTPUTS; ++o) {
+        QSet<int> left;
+        QSet<int> right;
+        for (const OutputSets& sets : expected) {
+            if (sets.output == o) {
+                left = sets.left;
+                right = sets.right;
+            }
+        }
+        const QString gotLeft = describe(inputsOf(record.leftMix[o]));
+        const QString gotRight = describe(inputsOf(record.rightMix[o]));
+        if (gotLeft != describe(left)) {
+            *mismatch = QStringLiteral("output %1 left: got %2, expected %3")
+                            .arg(o)
+                            .arg(gotLeft, describe(left));
+            return false;
+        }
+        if (gotRight != describe(right)) {
+            *mismatch = QStringLiteral("output %1 right: got %2, expected %3")
+                            .arg(o)
+                            .arg(gotRight, describe(right));
+            return false;
+        }
+    }
+    return true;
+}
+
 void fillWithPattern(tavik_state& record)
 {
     auto* raw = reinterpret_cast<unsigned char*>(&record);
@@ -363,26 +395,8 @@ void TestMixMaster::routing()
     fillWithPattern(record);
     model.updateTavikState(&record);
 
-    for (int o = 0; o < TAVIK_OUTPUTS; ++o) {
-        QSet<int> left;
-        QSet<int> right;
-        for (const OutputSets& expected : outputs) {
-            if (expected.output == o) {
-                left = expected.left;
-                right = expected.right;
-            }
-        }
-        const QString gotLeft = describe(inputsOf(record.leftMix[o]));
-        const QString gotRight = describe(inputsOf(record.rightMix[o]));
-        QVERIFY2(gotLeft == describe(left),
-                 qPrintable(QStringLiteral("output %1 left: got %2, expected %3")
-                                .arg(o)
-                                .arg(gotLeft, describe(left))));
-        QVERIFY2(gotRight == describe(right),
-                 qPrintable(QStringLiteral("output %1 right: got %2, expected %3")
-                                .arg(o)
-                                .arg(gotRight, describe(right))));
-    }
+    QString mismatch;
+    QVERIFY2(routesAsExpected(record, outputs, &mismatch), qPrintable(mismatch));
     QCOMPARE(int(record.teacherMic), teacherMic ? 1 : 0);
     QCOMPARE(record.micOneMask.get(), micOne);
     QCOMPARE(record.micTwoMask.get(), micTwo);
@@ -398,16 +412,9 @@ void TestMixMaster::recomputesFromNothing()
     tavik_state record;
     record.clear();
     model.updateTavikState(&record);
-    for (int o = 0; o < TAVIK_OUTPUTS; ++o) {
-        QSet<int> left;
-        QSet<int> right;
-        if (o == 2 || o == TEACHER) {
-            left = {64};
-            right = {65};
-        }
-        QCOMPARE(describe(inputsOf(record.leftMix[o])), describe(left));
-        QCOMPARE(describe(inputsOf(record.rightMix[o])), describe(right));
-    }
+    QString mismatch;
+    QVERIFY2(routesAsExpected(record, Outputs{out(2, {64}, {65}), teacherOwnStereo()}, &mismatch),
+             qPrintable(mismatch));
     QCOMPARE(int(record.teacherMic), 1);
     QCOMPARE(record.micOneMask.get(), 0u);
     QCOMPARE(record.micTwoMask.get(), 0u);
@@ -433,19 +440,10 @@ void TestMixMaster::invalidStationIsSkipped()
     tavik_state record;
     record.clear();
     model.updateTavikState(&record);
-    for (int o = 0; o < TAVIK_OUTPUTS; ++o) {
-        QSet<int> left;
-        QSet<int> right;
-        if (o == 1) {
-            left = {2, 64};
-            right = {3, 65};
-        } else if (o == TEACHER) {
-            left = {64};
-            right = {65};
-        }
-        QCOMPARE(describe(inputsOf(record.leftMix[o])), describe(left));
-        QCOMPARE(describe(inputsOf(record.rightMix[o])), describe(right));
-    }
+    QString mismatch;
+    QVERIFY2(
+        routesAsExpected(record, Outputs{out(1, {2, 64}, {3, 65}), teacherOwnStereo()}, &mismatch),
+        qPrintable(mismatch));
     QCOMPARE(record.micOneMask.get(), 0u);
     QCOMPARE(record.micTwoMask.get(), 0u);
 }
