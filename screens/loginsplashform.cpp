@@ -32,6 +32,28 @@ QList<QPushButton*> buttonFamily(const QWidget* parent, const QString& pattern)
     return buttons;
 }
 
+// Walks the buttons in order together with the items (teachers or classes):
+// each button is hidden first; while items remain, it takes the next one's
+// name, loses its earlier connections, gets what `bind` connects and is
+// shown. Returns how many buttons took an item.
+template <typename Item, typename Bind>
+int assignButtons(const QList<QPushButton*>& buttons, const QList<Item>& items, Bind bind)
+{
+    int assigned = 0;
+    for (QPushButton* button : buttons) {
+        button->hide();
+        if (assigned == items.size()) {
+            continue;
+        }
+        const Item& item = items.at(assigned++);
+        button->setText(item.name);
+        button->disconnect();
+        bind(button, item);
+        button->show();
+    }
+    return assigned;
+}
+
 } // namespace
 
 LoginSplashForm::LoginSplashForm(QWidget* parent) : QWidget(parent), ui(new Ui_LoginSplashForm)
@@ -64,19 +86,10 @@ void LoginSplashForm::refreshTeachers()
     QList<Teacher> teachers;
     mw->db->forEachTeacher([&teachers](const Teacher& teacher) { teachers.append(teacher); });
 
-    auto next = teachers.cbegin();
-    for (QPushButton* button : buttons) {
-        button->hide();
-        if (next == teachers.cend()) {
-            continue;
-        }
-        const Teacher teacher = *next++;
-        button->setText(teacher.name);
-        button->disconnect();
+    assignButtons(buttons, teachers, [this](QPushButton* button, const Teacher& teacher) {
         connect(button, &QPushButton::clicked, this,
                 [this, teacher] { teacherButtonClicked(teacher.id, teacher.name); });
-        button->show();
-    }
+    });
 }
 
 void LoginSplashForm::refreshClasses(int teacherId)
@@ -85,17 +98,12 @@ void LoginSplashForm::refreshClasses(int teacherId)
     QList<Class> classes;
     mw->db->forEachClass(teacherId, [&classes](const Class& c) { classes.append(c); });
 
+    // The centred "Add a Class" shows exactly when the teacher has no class.
     ui->addFirstClassButton->show();
-    auto next = classes.cbegin();
-    for (QPushButton* button : buttons) {
-        button->hide();
-        if (next == classes.cend()) {
-            continue;
-        }
-        const Class c = *next++;
-        button->setText(c.name);
-        button->disconnect();
-        button->show();
+    const int offered = assignButtons(buttons, classes, [](QPushButton*, const Class&) {
+        // The class click comes with logging in.
+    });
+    if (offered > 0) {
         ui->addFirstClassButton->hide();
     }
 }

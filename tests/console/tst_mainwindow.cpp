@@ -54,6 +54,7 @@ private slots:
     void setButtonColor();
     void settingsMenuOpensTheSettingsPanel();
     void newlyPresentStationsArePlaced();
+    void loginButtonsFollowTheDatabase();
     void titleAndFooterTextsFit();
     void secondCopyCannotBind();
 
@@ -343,6 +344,76 @@ void TestMainWindow::newlyPresentStationsArePlaced()
     QCOMPARE(window.visibleStudentBoxes_().size(), 4);
     // The unit is given the new room.
     QCOMPARE(window.tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
+}
+
+namespace {
+
+// The texts of the shown buttons of a family of the login screen, in order.
+QStringList shownButtons(const LoginSplashForm* login, const QString& family)
+{
+    QStringList texts;
+    for (int i = 0; i < 16; ++i) {
+        const auto* button = login->findChild<QPushButton*>(
+            QStringLiteral("%1_%2").arg(family).arg(i, 2, 10, QLatin1Char('0')));
+        if (button != nullptr && !button->isHidden()) {
+            texts.append(button->text());
+        }
+    }
+    return texts;
+}
+
+QPushButton* teacherButton(const LoginSplashForm* login, int index)
+{
+    return login->findChild<QPushButton*>(
+        QStringLiteral("teacherLoginButton_%1").arg(index, 2, 10, QLatin1Char('0')));
+}
+
+} // namespace
+
+void TestMainWindow::loginButtonsFollowTheDatabase()
+{
+    MainWindow window;
+    LoginSplashForm* login = window.loginSplashForm;
+    window.db->addTeacher(QStringLiteral("Ms Alba"));
+    window.db->addTeacher(QStringLiteral("Mr Brun"));
+    QList<Teacher> teachers;
+    window.db->forEachTeacher([&teachers](const Teacher& teacher) { teachers.append(teacher); });
+    QCOMPARE(teachers.size(), 3);
+    const Teacher alba = teachers.at(1);
+    const Teacher brun = teachers.at(2);
+    QCOMPARE(alba.name, QStringLiteral("Ms Alba"));
+    window.db->addClassForTeacher(QStringLiteral("Choir"), alba.id, QStringLiteral("Music"), 0);
+    window.db->addClassForTeacher(QStringLiteral("Band"), alba.id, QStringLiteral("Music"), 0);
+
+    // One button per teacher, in the database's order; the rest hidden.
+    login->refreshTeachers();
+    QCOMPARE(shownButtons(login, QStringLiteral("teacherLoginButton")),
+             QStringList({teachers.at(0).name, alba.name, brun.name}));
+
+    // A teacher's button offers that teacher's classes.
+    teacherButton(login, 1)->click();
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->classPage);
+    QCOMPARE(login->ui->selectClassLabel->text(), QStringLiteral("Select a class for Ms Alba."));
+    QCOMPARE(shownButtons(login, QStringLiteral("classLoginButton")),
+             QStringList({QStringLiteral("Choir"), QStringLiteral("Band")}));
+    QVERIFY(login->ui->addFirstClassButton->isHidden());
+    QVERIFY(!login->ui->addClassButton->isHidden());
+
+    // Without a class only the centred "Add a Class" is offered.
+    teacherButton(login, 2)->click();
+    QCOMPARE(login->ui->selectClassLabel->text(), QStringLiteral("Select a class for Mr Brun."));
+    QVERIFY(shownButtons(login, QStringLiteral("classLoginButton")).isEmpty());
+    QVERIFY(!login->ui->addFirstClassButton->isHidden());
+
+    // A refresh binds the buttons anew: the second button now stands for the
+    // teacher who moved up.
+    window.db->deleteTeacher(alba.id);
+    login->refreshTeachers();
+    QCOMPARE(shownButtons(login, QStringLiteral("teacherLoginButton")),
+             QStringList({teachers.at(0).name, brun.name}));
+    teacherButton(login, 1)->click();
+    QCOMPARE(login->ui->selectClassLabel->text(), QStringLiteral("Select a class for Mr Brun."));
+    QVERIFY(!login->ui->addFirstClassButton->isHidden());
 }
 
 namespace {
