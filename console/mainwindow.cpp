@@ -52,7 +52,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     db = std::make_unique<TavikDatabase>();
     mixMaster = std::make_unique<MIX_MASTER>();
-    tavikState.clear();
 
     // A peer that goes away must not kill the program with a signal.
     std::signal(SIGPIPE, SIG_IGN);
@@ -69,12 +68,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
             qApp, [] { QCoreApplication::exit(EXIT_FAILURE); }, Qt::QueuedConnection);
     }
 
+    // The record starts all zero (no take-over request, both routing blocks
+    // empty); then the fields that start otherwise.
     tavikState.clear();
     std::memcpy(tavikState.tag, "ZOLM", sizeof(tavikState.tag));
-    tavikState.takeOver.set(0);
     tavikState.headsetVolume.set(INITIAL_HEADSET_VOLUME);
-    std::memset(static_cast<void*>(tavikState.leftMix), 0, sizeof(tavikState.leftMix));
-    std::memset(static_cast<void*>(tavikState.rightMix), 0, sizeof(tavikState.rightMix));
     tavikState.micGainSelection = db->getGlobalSettings();
 
     ui->setupUi(this);
