@@ -4,6 +4,7 @@
 #include "link/tftppacket.h"
 #include "screens/loginsplashform.h"
 #include "screens/settingsexpanded.h"
+#include "testfiles.h"
 #include "ui_loginsplashform.h"
 #include "unitsimulator.h"
 
@@ -96,19 +97,6 @@ constexpr char FAILED_TEXT[] =
 // Bounds for waits on the unit; they only keep a broken run from hanging.
 constexpr int TRANSFER_WAIT_MS = 10000;
 constexpr int RETRY_WAIT_MS = 15000;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 quint32 bigEndianWord(const QByteArray& bytes, int offset)
 {

@@ -1,4 +1,5 @@
 #include "link/replacedatabasefile.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,19 +31,6 @@ private:
 };
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 bool exec(sqlite3* db, const char* sql)
 {
