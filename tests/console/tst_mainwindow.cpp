@@ -5,6 +5,7 @@
 #include "console/teacherchangeform.h"
 #include "console/volumemenu.h"
 #include "database/tavikdatabaseinterface.h"
+#include "initialcontrolrecord.h"
 #include "screens/grouppresetrecallform.h"
 #include "screens/grouppresetsaveform.h"
 #include "screens/loginaddclassform.h"
@@ -230,30 +231,9 @@ void TestMainWindow::constructedState()
 
 void TestMainWindow::firstRecord()
 {
-    MainWindow window;
-    const tavik_state& record = window.tavikState;
-    QCOMPARE(QByteArray(record.tag, 4), QByteArray("ZOLM"));
-    QCOMPARE(record.reserved.get(), 0u);
     // The first routing send raised the sequence; nothing was sent (unpaired).
-    QCOMPARE(record.sequence.get(), 1u);
-    QCOMPARE(record.takeOver.get(), 0u);
-    QCOMPARE(record.unitAddressValue(), 0u);
-    QCOMPARE(record.headsetVolume.get(), 30u);
-    QCOMPARE(record.roomVolume.get(), 0u);
-    QCOMPARE(record.recordVolume.get(), 0u);
-    QCOMPARE(record.senderKind.get(), 1u);
-    QCOMPARE(int(record.micGainSelection), int(window.db->getGlobalSettings()));
-    QCOMPARE(int(record.teacherMic), 0);
-    // Only the teacher hears their own two channels.
-    for (int output = 0; output < TAVIK_OUTPUTS; ++output) {
-        for (int word = 0; word < TAVIK_WORDS_PER_OUTPUT; ++word) {
-            const bool teacher = output == 32 && word == 2;
-            QCOMPARE(record.leftMix[output][word].get(), teacher ? 1u : 0u);
-            QCOMPARE(record.rightMix[output][word].get(), teacher ? 2u : 0u);
-        }
-    }
-    QCOMPARE(record.micOneMask.get(), 0u);
-    QCOMPARE(record.micTwoMask.get(), 0u);
+    MainWindow window;
+    verifyInitialControlRecord(window.tavikState, int(window.db->getGlobalSettings()));
 }
 
 void TestMainWindow::groupActionButtons()

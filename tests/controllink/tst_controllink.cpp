@@ -2,6 +2,7 @@
 #include "console/studentbox.h"
 #include "console/volumemenu.h"
 #include "database/tavikdatabaseinterface.h"
+#include "initialcontrolrecord.h"
 #include "screens/loginsplashform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
@@ -192,25 +193,8 @@ void TestControlLink::firstBroadcast()
     int size = 0;
     const tavik_state record = lastRecordReceivedByUnit(&size);
     QCOMPARE(size, 862);
-    QCOMPARE(QByteArray(record.tag, 4), QByteArray("ZOLM"));
-    QCOMPARE(record.reserved.get(), 0u);
     // Every tick sends the record of the first routing send unchanged.
-    QCOMPARE(record.sequence.get(), 1u);
-    QCOMPARE(record.takeOver.get(), 0u);
-    QCOMPARE(record.unitAddressValue(), 0u);
-    QCOMPARE(record.headsetVolume.get(), 30u);
-    QCOMPARE(record.senderKind.get(), 1u);
-    QCOMPARE(int(record.teacherMic), 0);
-    for (int output = 0; output < TAVIK_OUTPUTS; ++output) {
-        for (int word = 0; word < TAVIK_WORDS_PER_OUTPUT; ++word) {
-            const bool teacher = output == 32 && word == 2;
-            QCOMPARE(record.leftMix[output][word].get(), teacher ? 1u << (64 - 64) : 0u);
-            QCOMPARE(record.rightMix[output][word].get(), teacher ? 1u << (65 - 64) : 0u);
-        }
-    }
-    QCOMPARE(int(record.micGainSelection), int(window->db->getGlobalSettings()));
-    QCOMPARE(record.healthyMask.get(), 0u);
-    QCOMPARE(record.callsMask.get(), 0u);
+    verifyInitialControlRecord(record, int(window->db->getGlobalSettings()));
 }
 
 void TestControlLink::pairingConfirmationAndSequenceTakeOver()
