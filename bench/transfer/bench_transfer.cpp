@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -219,7 +220,6 @@ public:
 
 MainWindow* window = nullptr;
 TimedDatabase* database = nullptr;
-UnitSimulator* unit = nullptr;
 QString megabyteFile; // the 1 MiB export copy, made once
 
 bool waitFor(const std::function<bool()>& done)
@@ -298,16 +298,15 @@ bool writeDone()
     return window->tftpTransfer.kind == TftpTransfer::Kind::None;
 }
 
-// The transfer alone: write request to the ACK of the last block.
-void BM_ExportTransfer(benchmark::State& state, quint32 peer)
+// One export to `peer` per iteration: `start` runs it, and it is timed until
+// the ACK of its last block.
+void runExports(benchmark::State& state, quint32 peer, const std::function<void()>& start)
 {
     window->tavikState.setUnitAddressValue(peer);
     Samples samples;
     for (auto _ : state) {
         const double roundTrip = sampleRoundTrip(TftpPacket::FULL_DATA_SIZE);
-        const double seconds = timedTransfer(
-            [] { window->exportFileToTU(QStringLiteral("backup.db"), megabyteFile, true); },
-            writeDone);
+        const double seconds = timedTransfer(start, writeDone);
         if (seconds < 0 || roundTrip <= 0) {
             state.SkipWithError("export did not finish");
             return;
@@ -318,23 +317,18 @@ void BM_ExportTransfer(benchmark::State& state, quint32 peer)
     samples.report(state);
 }
 
+// The transfer alone: write request to the ACK of the last block.
+void BM_ExportTransfer(benchmark::State& state, quint32 peer)
+{
+    runExports(state, peer,
+               [] { window->exportFileToTU(QStringLiteral("backup.db"), megabyteFile, true); });
+}
+
 // exportDatabaseToTU as a teacher's change runs it: the online backup into
 // the export copy, then the transfer.
 void BM_ExportDatabase(benchmark::State& state, quint32 peer)
 {
-    window->tavikState.setUnitAddressValue(peer);
-    Samples samples;
-    for (auto _ : state) {
-        const double roundTrip = sampleRoundTrip(TftpPacket::FULL_DATA_SIZE);
-        const double seconds = timedTransfer([] { window->exportDatabaseToTU(); }, writeDone);
-        if (seconds < 0 || roundTrip <= 0) {
-            state.SkipWithError("export did not finish");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        samples.add(seconds, roundTrip);
-    }
-    samples.report(state);
+    runExports(state, peer, [] { window->exportDatabaseToTU(); });
 }
 
 // importDatabaseFromTU: the timed part ends when the checked image closes the
@@ -446,7 +440,6 @@ int main(int argc, char** argv)
     }
 
     UnitSimulator simulator;
-    unit = &simulator;
     // Retransmissions and the completion timer never fire on a healthy link;
     // the image is loaded for the imports.
     if (!simulator.start({QStringLiteral("--image"), megabyteFile})) {
