@@ -42,6 +42,15 @@ private slots:
 
 private:
     bool startUnit(const QStringList& options);
+    // The address of another control application that the unit serves.
+    static QString otherController() { return qEnvironmentVariable("ZO_UNIT_ADDR3"); }
+    // A unit that serves the other controller and gives itself to a take-over
+    // request.
+    bool startUnitServingOtherController();
+    // Adds the stations, pairs with a unit that confirms this computer and
+    // reports station 3 present, then silences the unit and waits 2.5 s: from
+    // then on only the records a case sends itself arrive.
+    void pairWithSilencedUnit();
     QString unitCommand(const QString& line);
     quint32 unitAddress() const { return QHostAddress(unit->address()).toIPv4Address(); }
     bool isPaired() const { return window->tavikState.unitAddressValue() == unitAddress(); }
@@ -118,6 +127,22 @@ bool TestControlLink::startUnit(const QStringList& options)
         return false;
     }
     return true;
+}
+
+bool TestControlLink::startUnitServingOtherController()
+{
+    return startUnit({QStringLiteral("--serve"), otherController(), QStringLiteral("--adopt"),
+                      QStringLiteral("takeover")});
+}
+
+void TestControlLink::pairWithSilencedUnit()
+{
+    addStations();
+    QVERIFY(startUnit({QStringLiteral("--presence"), QStringLiteral("0x4")}));
+    QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
+    QTRY_VERIFY(tileAtPort(3)->ui->studentFrame->property("greenStatus").toBool());
+    unitCommand(QStringLiteral("silent on"));
+    QTest::qWait(2500);
 }
 
 QString TestControlLink::unitCommand(const QString& line)
@@ -327,9 +352,7 @@ void TestControlLink::unitSequenceZeroTakesOnlyThePairingVolumes()
 
 void TestControlLink::takeOverPageShowsOnce()
 {
-    const QString other = qEnvironmentVariable("ZO_UNIT_ADDR3");
-    QVERIFY(startUnit(
-        {QStringLiteral("--serve"), other, QStringLiteral("--adopt"), QStringLiteral("takeover")}));
+    QVERIFY(startUnitServingOtherController());
     Ui_LoginSplashForm* login = window->loginSplashForm->ui;
     QTRY_COMPARE_WITH_TIMEOUT(login->stackedWidget->currentWidget(), login->logoutOtherTeacherPage,
                               PAIRING_WAIT_MS);
@@ -341,7 +364,7 @@ void TestControlLink::takeOverPageShowsOnce()
     waitForAnswers(3);
     QVERIFY(!window->loginSplashForm->isVisible());
     QCOMPARE(window->tavikState.unitAddressValue(), 0u);
-    QCOMPARE(unit->status(QStringLiteral("serving")), other);
+    QCOMPARE(unit->status(QStringLiteral("serving")), otherController());
 
     // Raised over a running class too: log in as far as the screen goes.
     login->stackedWidget->setCurrentWidget(login->teacherPage);
@@ -352,9 +375,7 @@ void TestControlLink::takeOverPageShowsOnce()
 
 void TestControlLink::takeOverRequestPairsWithTheUnit()
 {
-    const QString other = qEnvironmentVariable("ZO_UNIT_ADDR3");
-    QVERIFY(startUnit(
-        {QStringLiteral("--serve"), other, QStringLiteral("--adopt"), QStringLiteral("takeover")}));
+    QVERIFY(startUnitServingOtherController());
     Ui_LoginSplashForm* login = window->loginSplashForm->ui;
     QTRY_COMPARE_WITH_TIMEOUT(login->stackedWidget->currentWidget(), login->logoutOtherTeacherPage,
                               PAIRING_WAIT_MS);
@@ -377,8 +398,7 @@ void TestControlLink::noTakeOverPageInDemoMode()
     window->demoMode = true;
     window->loginSplashForm->hide();
     Ui_LoginSplashForm* login = window->loginSplashForm->ui;
-    QVERIFY(startUnit({QStringLiteral("--serve"), qEnvironmentVariable("ZO_UNIT_ADDR3"),
-                       QStringLiteral("--adopt"), QStringLiteral("takeover")}));
+    QVERIFY(startUnitServingOtherController());
     QTRY_VERIFY_WITH_TIMEOUT(unitCount(QStringLiteral("answered")) >= 1, PAIRING_WAIT_MS);
     waitForAnswers(3);
     QCOMPARE(login->stackedWidget->currentWidget(), login->connectPage);
@@ -388,12 +408,10 @@ void TestControlLink::noTakeOverPageInDemoMode()
 
 void TestControlLink::reservedWordOnlyRestartsTheWatchdog()
 {
-    addStations();
-    QVERIFY(startUnit({QStringLiteral("--presence"), QStringLiteral("0x4")}));
-    QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
-    QTRY_VERIFY(tileAtPort(3)->ui->studentFrame->property("greenStatus").toBool());
-    unitCommand(QStringLiteral("silent on"));
-    QTest::qWait(2500);
+    pairWithSilencedUnit();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QVERIFY(window->tuWatchdogTimer->remainingTime() < 3000);
     const quint32 headset = window->tavikState.headsetVolume.get();
     const quint32 sequence = window->lastTuSequence;
@@ -414,12 +432,10 @@ void TestControlLink::reservedWordOnlyRestartsTheWatchdog()
 
 void TestControlLink::secondUnitWhilePairedChangesNothing()
 {
-    addStations();
-    QVERIFY(startUnit({QStringLiteral("--presence"), QStringLiteral("0x4")}));
-    QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
-    QTRY_VERIFY(tileAtPort(3)->ui->studentFrame->property("greenStatus").toBool());
-    unitCommand(QStringLiteral("silent on"));
-    QTest::qWait(2500);
+    pairWithSilencedUnit();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     const quint32 headset = window->tavikState.headsetVolume.get();
     const quint32 sequence = window->lastTuSequence;
     const qint64 confirmed = window->lastPairingMs;
