@@ -258,7 +258,8 @@ void MainWindow::importDatabaseFromTU()
 void MainWindow::handleTFTP()
 {
     while (tftpSocket->hasPendingDatagrams()) {
-        QByteArray datagram(int(MAX_TFTP_DATAGRAM), '\0');
+        // Not zero-filled: whatever the read does not fill is cut off below.
+        QByteArray datagram(int(MAX_TFTP_DATAGRAM), Qt::Uninitialized);
         QHostAddress sender;
         quint16 senderPort = 0;
         const qint64 size =
