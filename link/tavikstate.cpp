@@ -32,18 +32,19 @@ void tavik_state::setFennicLocked(bool locked)
     }
 }
 
+// The address is four bytes in network order, the same layout as a be32 word.
 std::uint32_t tavik_state::unitAddressValue() const
 {
-    return (std::uint32_t(unitAddress[0]) << 24) | (std::uint32_t(unitAddress[1]) << 16) |
-           (std::uint32_t(unitAddress[2]) << 8) | std::uint32_t(unitAddress[3]);
+    be32 word;
+    std::memcpy(word.bytes, unitAddress, sizeof(unitAddress));
+    return word.get();
 }
 
 void tavik_state::setUnitAddressValue(std::uint32_t address)
 {
-    unitAddress[0] = static_cast<unsigned char>(address >> 24);
-    unitAddress[1] = static_cast<unsigned char>(address >> 16);
-    unitAddress[2] = static_cast<unsigned char>(address >> 8);
-    unitAddress[3] = static_cast<unsigned char>(address);
+    be32 word;
+    word.set(address);
+    std::memcpy(unitAddress, word.bytes, sizeof(unitAddress));
 }
 
 tavik_state tavikStateFromBuffer(const TavikReceiveBuffer& buffer)
