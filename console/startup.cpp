@@ -1,6 +1,7 @@
 #include "console/startup.h"
 
 #include "console/desktopshortcut.h"
+#include "database/tavikdatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,14 +48,9 @@ QString desktopAliasFileName()
 
 void prepareUserDataDirectory()
 {
-    const QString dataDirectory =
-        QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0);
-    QDir data(dataDirectory);
-    if (!data.exists()) {
-        data.mkpath(QStringLiteral("."));
-    }
-
-    const QString marker = dataDirectory + QLatin1Char('/') + QLatin1String(FIRST_RUN_MARKER);
+    // The marker lives beside the database; finding its path also creates the
+    // data directory when it is missing.
+    const QString marker = TavikDatabase::getDBPath(QLatin1String(FIRST_RUN_MARKER));
     if (QFile::exists(marker)) {
         return;
     }
