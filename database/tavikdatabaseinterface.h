@@ -40,22 +40,23 @@ public:
     virtual int getDefaultClassForTeacher(int teacherId) const = 0;
     virtual bool forEachTeacher(std::function<void(const Teacher&)> visitor) const = 0;
     virtual bool forEachStudent(int classId, std::function<void(const Student&)> visitor) const = 0;
-    virtual bool forEachStudentStation(int classId,
-                                       std::function<void(const StudentStation&)> visitor) const = 0;
+    virtual bool
+    forEachStudentStation(int classId,
+                          std::function<void(const StudentStation&)> visitor) const = 0;
     virtual bool updateStation(int stationId, int x, int y) = 0;
     virtual int getStationCount() const = 0;
     virtual bool forEachGroupPreset(int classId,
                                     std::function<void(const GroupPreset&)> visitor) const = 0;
-    virtual bool forEachGroupPresetStudent(
-        int studentId, int groupPresetId,
-        std::function<void(const GroupPresetStudent&)> visitor) const = 0;
+    virtual bool
+    forEachGroupPresetStudent(int studentId, int groupPresetId,
+                              std::function<void(const GroupPresetStudent&)> visitor) const = 0;
     virtual std::pair<GroupPreset, bool> getGroupPreset(int presetId) const = 0;
     virtual void deleteGroupPresetStudent(int groupPresetId) = 0;
     virtual void addGroupPresetStudent(int groupPresetId, int studentId, int index) = 0;
     virtual void updateGroupPresetName(int presetId, const QString& name) = 0;
-    virtual bool forEachGroupPresetForTeacher(
-        int teacherId, int excludedPresetId, int rowIndex,
-        std::function<void(const GroupPreset&)> visitor) const = 0;
+    virtual bool
+    forEachGroupPresetForTeacher(int teacherId, int excludedPresetId, int rowIndex,
+                                 std::function<void(const GroupPreset&)> visitor) const = 0;
     virtual void updateGroupPresetNamesForTeacher(int teacherId, int rowIndex,
                                                   const QString& name) = 0;
     virtual bool forEachStudentInClass(int classId, bool allStudents,

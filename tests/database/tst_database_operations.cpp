@@ -602,10 +602,10 @@ void TestDatabaseOperations::failedStatementRollsBackTheBatch()
     QVERIFY(!db.transactionFailed());
 
     QSqlQuery trigger;
-    QVERIFY(trigger.exec(QStringLiteral(
-        "CREATE TRIGGER refuse_move BEFORE UPDATE ON station WHEN NEW.id = %1 "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
-                             .arg(before[1].id)));
+    QVERIFY(trigger.exec(
+        QStringLiteral("CREATE TRIGGER refuse_move BEFORE UPDATE ON station WHEN NEW.id = %1 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+            .arg(before[1].id)));
 
     db.startTransaction();
     QVERIFY(db.updateStation(before[0].id, 48, 96));
