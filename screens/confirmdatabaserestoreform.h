@@ -17,7 +17,13 @@ public:
     ~ConfirmDatabaseRestoreForm() override;
 
 private slots:
+    // Asks for a backup file and, when it passes the backup test, puts it in
+    // place of the database and sends it to the Teacher Unit.
+    void on_restoreButton_clicked();
     void on_cancelButton_clicked();
+
+private:
+    void restoreFrom(const QString& path);
 
 public:
     Ui_ConfirmDatabaseRestoreForm* ui = nullptr;

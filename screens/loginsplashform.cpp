@@ -1,7 +1,9 @@
 #include "screens/loginsplashform.h"
 
+#include "console/filedialogs.h"
 #include "console/mainwindow.h"
 #include "console/sortbyobjectname.h"
+#include "database/probebackupfile.h"
 #include "database/tavikdatabaseinterface.h"
 #include "link/setmacaddressform.h"
 #include "link/sitesettings.h"
@@ -35,6 +37,12 @@ constexpr int DOTS_INTERVAL_MS = 500;
 constexpr int MAX_DOT_GROUPS = 3;
 constexpr char DOT_GROUP[] = ".  ";
 constexpr char LICENCE_TEXT[] = ":res/lgpl-2.1.txt";
+constexpr int FIRMWARE_WATCHDOG_MS = 3000;
+constexpr char FIRMWARE_NAME[] = "firmware-tu.bin";
+constexpr char FIRMWARE_IMAGE[] = ":/res/firmware-tu.bin";
+constexpr char FIRMWARE_RUNNING_TEXT[] = "The firmware update is in progress...";
+constexpr char FIRMWARE_FAILED_TEXT[] =
+    "The firmware update failed. Restart the Teacher Unit and try again.";
 constexpr int DEFAULT_TEACHER_ID = 1;
 constexpr int DEFAULT_CLASS_ID = 1;
 
@@ -359,4 +367,53 @@ void LoginSplashForm::on_updateNotifyButton_clicked()
 void LoginSplashForm::on_privacyPolicyButton_clicked()
 {
     QDesktopServices::openUrl(QUrl(QString::fromUtf8(sitesettings::PRIVACY_POLICY_URL)));
+}
+
+void LoginSplashForm::on_systemBackupButton_clicked()
+{
+    const QString path = FileDialogs::getSaveFileName(this, QStringLiteral("Save Backup"));
+    if (path.isEmpty()) {
+        return;
+    }
+    mw->db->backupDatabaseToFile(path);
+    // A teacher who leaves believing there is a backup must have one that a
+    // restore takes.
+    QString reason;
+    if (!probeBackupFile(path, &reason)) {
+        qWarning().noquote() << "backup:" << path << "does not hold a usable copy:" << reason;
+        mw->showSimpleDialog(
+            QStringLiteral("There was a problem!"),
+            QStringLiteral("The database could not be backed up to %1. Choose another place "
+                           "and try again.")
+                .arg(path),
+            [] {});
+    }
+}
+
+void LoginSplashForm::on_firmwareUpdateButton_clicked()
+{
+    if (mw->firmwareTimer != nullptr) {
+        return;
+    }
+    qDebug() << mw->availableFirmwareVersion << ui->firmwareVersionLabel->text();
+    if (ui->firmwareVersionLabel->text().endsWith(mw->availableFirmwareVersion)) {
+        return;
+    }
+    ui->firmwareUpdateLabel->setText(QLatin1String(FIRMWARE_RUNNING_TEXT));
+    // Before the watchdog exists: the transfer refuses to start while it does.
+    mw->exportFileToTU(QLatin1String(FIRMWARE_NAME), QLatin1String(FIRMWARE_IMAGE), false);
+    mw->firmwareTimer = new QTimer(this);
+    connect(mw->firmwareTimer, &QTimer::timeout, this, &LoginSplashForm::firmwareUpdateFailed);
+    mw->firmwareTimer->start(FIRMWARE_WATCHDOG_MS);
+}
+
+void LoginSplashForm::firmwareUpdateFailed()
+{
+    ui->firmwareUpdateLabel->setText(QLatin1String(FIRMWARE_FAILED_TEXT));
+    // The button works again at once; a database export held back for the
+    // update follows the timer's destruction.
+    QTimer* timer = mw->firmwareTimer;
+    mw->firmwareTimer = nullptr;
+    timer->stop();
+    timer->deleteLater();
 }

@@ -58,6 +58,10 @@ private slots:
     void on_licenseDoneButton_clicked();
     void on_factoryResetButton_clicked();
     void on_systemRestoreButton_clicked();
+    // A copy of the database into a file the teacher chooses.
+    void on_systemBackupButton_clicked();
+    // Sends the firmware image among the resources to the Teacher Unit.
+    void on_firmwareUpdateButton_clicked();
     void on_updateNotifyButton_clicked();
     void on_privacyPolicyButton_clicked();
 
@@ -70,6 +74,8 @@ private:
     // A pending database import is given up: demo mode works on the
     // database as it is.
     void stopPendingImport();
+    // 3 s without an acknowledged block of the firmware image.
+    void firmwareUpdateFailed();
 
 public:
     // The About page's confirmations, hidden children of this screen.
