@@ -21,8 +21,9 @@ constexpr char LAYOUT_NOT_SAVED_TEXT[] =
     "The room layout could not be saved. The stations stay where you moved them; press Done "
     "to try again.";
 
-// What a name edit holds, for the database: an emptied edit may give a null
-// string, which would be stored as NULL instead of an empty name.
+// What a name edit holds, for the database. A null string would be stored as
+// NULL instead of an empty name; the edits give empty ones, and this keeps it
+// so whatever they give.
 QString nameToStore(const QLineEdit* edit)
 {
     const QString text = edit->text();
