@@ -37,8 +37,9 @@ QVariant firstValue(QSqlDatabase& connection, const QString& statement, QString*
 bool probe(QSqlDatabase& connection, QString* reason)
 {
     if (!connection.open()) {
-        setReason(reason, QStringLiteral("cannot open it read-only: %1")
-                              .arg(connection.lastError().text()));
+        setReason(
+            reason,
+            QStringLiteral("cannot open it read-only: %1").arg(connection.lastError().text()));
         return false;
     }
     QString error;

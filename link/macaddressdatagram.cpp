@@ -13,8 +13,7 @@ constexpr int HEX = 16;
 
 QByteArray macAddressDatagram(const QString& text, const QString& prefix)
 {
-    static const QRegularExpression shape(
-        QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
+    static const QRegularExpression shape(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
     if (!shape.match(text).hasMatch() || !text.toLower().startsWith(prefix)) {
         return QByteArray();
     }
