@@ -403,6 +403,8 @@ void LoginSplashForm::on_firmwareUpdateButton_clicked()
     // Before the watchdog exists: the transfer refuses to start while it does.
     mw->exportFileToTU(QLatin1String(FIRMWARE_NAME), QLatin1String(FIRMWARE_IMAGE), false);
     mw->firmwareTimer = new QTimer(this);
+    // A coarse timer may fire up to 5 % early; the unit gets its full 3 s.
+    mw->firmwareTimer->setTimerType(Qt::PreciseTimer);
     connect(mw->firmwareTimer, &QTimer::timeout, this, &LoginSplashForm::firmwareUpdateFailed);
     mw->firmwareTimer->start(FIRMWARE_WATCHDOG_MS);
 }
