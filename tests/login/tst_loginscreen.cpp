@@ -1,3 +1,4 @@
+#include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "console/volumemenu.h"
 #include "database/tavikdatabaseinterface.h"
@@ -10,7 +11,9 @@
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QInputMethodQueryEvent>
 #include <QKeySequence>
@@ -19,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
@@ -53,6 +58,7 @@ private slots:
     void everyShowHidesTheRoom();
     void checkLogLines();
     void links();
+    void textsFit();
 
 private:
     LoginSplashForm* login() const { return window->loginSplashForm; }
@@ -587,6 +593,132 @@ void TestLoginScreen::links()
     QCOMPARE(recorder.urls.at(1), QUrl(QString::fromUtf8(sitesettings::PRIVACY_POLICY_URL)));
     // Neither link changes the page.
     QCOMPARE(screen->ui->stackedWidget->currentWidget(), screen->ui->aboutPage);
+}
+
+namespace {
+
+// Texts that do not fit their widget, by the widget's own font and style:
+// a label's line wider than the label (or, wrapped, taller), a button's text
+// wider than the room its style leaves for it.
+QStringList textsTooLarge(const QWidget* area)
+{
+    QStringList tooLarge;
+    const QList<QWidget*> widgets = area->findChildren<QWidget*>();
+    for (const QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(area)) {
+            continue;
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            if (label->text().isEmpty()) {
+                continue;
+            }
+            const QRect room = label->contentsRect();
+            if (label->wordWrap()) {
+                const int needed = label->heightForWidth(room.width());
+                if (needed > room.height()) {
+                    tooLarge.append(QStringLiteral("%1: %2 px high in %3")
+                                        .arg(label->objectName())
+                                        .arg(needed)
+                                        .arg(room.height()));
+                }
+                continue;
+            }
+            int widest = 0;
+            for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            }
+            if (widest > room.width()) {
+                tooLarge.append(QStringLiteral("%1: %2 px wide in %3")
+                                    .arg(label->objectName())
+                                    .arg(widest)
+                                    .arg(room.width()));
+            }
+        } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            QString text = button->text();
+            if (text.isEmpty()) {
+                continue;
+            }
+            text.replace(QLatin1String("&&"), QLatin1String("&"));
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text;
+            const QRect room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const int wide = button->fontMetrics().horizontalAdvance(text);
+            if (wide > room.width() || button->fontMetrics().height() > button->height()) {
+                tooLarge.append(QStringLiteral("%1 (\"%2\"): %3 px wide in %4")
+                                    .arg(button->objectName(), text)
+                                    .arg(wide)
+                                    .arg(room.width()));
+            }
+        }
+    }
+    return tooLarge;
+}
+
+} // namespace
+
+void TestLoginScreen::textsFit()
+{
+    // The forms are laid out for 1 point = 1 pixel, the resolution the
+    // program sets for itself.
+    QCOMPARE(qgetenv("QT_FONT_DPI"), QByteArray("72"));
+    window->resize(window->minimumSize());
+    LoginSplashForm* screen = login();
+    // Names and the longest texts the pages are given at run time.
+    for (const char* name : {"Ms Genevieve Ashworth", "Mr Okonkwo-Lindqvist", "Ms Alba"}) {
+        window->db->addTeacher(QString::fromUtf8(name));
+    }
+    for (const char* name : {"Advanced Choir", "Strings 3b", "Language Lab Tuesday"}) {
+        window->db->addClassForTeacher(QString::fromUtf8(name), 2, QStringLiteral("music"), 0);
+    }
+    window->db->addStudentBox(1, 32, 16, 1);
+    window->demoMode = true;
+    screen->refreshTeachers();
+    screen->showEvent(nullptr);
+    screen->dotsTimer->stop();
+    screen->ui->dotsLabel->setText(QStringLiteral(".  .  .  "));
+    screen->ui->aboutButton->setText(QStringLiteral("About (!)"));
+    screen->ui->aboutButton2->setText(QStringLiteral("About (!)"));
+    screen->ui->firmwareVersionLabel->setText(QStringLiteral("Firmware version: 0.0.0.100"));
+    screen->ui->firmwareUpdateLabel->setText(QStringLiteral(
+        "The firmware update is complete. Reboot the Teacher Unit by toggling the power switch."));
+    screen->ui->firmwareUpdateButton->show();
+    screen->ui->firmwareUpdateProgressBar->show();
+    button(QStringLiteral("teacherLoginButton"), 1)->click();
+
+    const QString shots = qEnvironmentVariable("ZO_TEST_HOME", QDir::tempPath());
+    QStringList tooLarge;
+    for (int index = 0; index < screen->ui->stackedWidget->count(); ++index) {
+        screen->ui->stackedWidget->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+        tooLarge += textsTooLarge(screen->ui->stackedWidget->currentWidget());
+        screen->grab().save(QStringLiteral("%1/login-page%2.png").arg(shots).arg(index));
+    }
+    screen->ui->stackedWidget->setCurrentWidget(screen->ui->aboutPage);
+
+    // The About page's dialogs, and a message with the longest text it shows.
+    const QList<QWidget*> dialogs = {screen->confirmFactoryResetForm,
+                                     screen->confirmDatabaseRestoreForm, window->helpDialogForm};
+    window->resize(window->size() + QSize(1, 1));
+    window->resize(window->minimumSize());
+    for (QWidget* dialog : dialogs) {
+        if (dialog == window->helpDialogForm) {
+            window->showSimpleDialog(
+                QStringLiteral("There was a problem!"),
+                QStringLiteral("Incorrect confirmation word. You must type in YES (in all caps) "
+                               "if you want to perform a Factory Reset."),
+                [] {});
+        } else {
+            dialog->show();
+            dialog->raise();
+        }
+        QCoreApplication::processEvents();
+        tooLarge += textsTooLarge(dialog);
+        window->grab().save(QStringLiteral("%1/login-%2.png").arg(shots, dialog->objectName()));
+        dialog->hide();
+    }
+    QVERIFY2(tooLarge.isEmpty(), qPrintable(tooLarge.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestLoginScreen)
