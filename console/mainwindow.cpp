@@ -194,12 +194,6 @@ void MainWindow::setButtonColor(QPushButton* button, QColor color)
     button->style()->polish(button);
 }
 
-void MainWindow::joinSelectedFramesToGroup(QPushButton* button)
-{
-    // Joining groups by colour button comes with the group actions.
-    Q_UNUSED(button)
-}
-
 void MainWindow::enterRoomLayoutMode()
 {
     // The room-layout mode comes with the room-layout screens.
