@@ -345,14 +345,54 @@ void TavikDatabase::backupDatabaseToFile(QString path) const
 
 void TavikDatabase::startTransaction()
 {
-    connection.transaction();
+    const bool begun = connection.transaction();
+    transactionOpen = true;
+    statementFailed = !begun;
 }
 
-void TavikDatabase::commitTransaction()
+bool TavikDatabase::commitTransaction()
 {
     if (!connection.commit()) {
         qWarning() << "failed to commit transaction: " << connection.lastError();
+        return false;
     }
+    transactionOpen = false;
+    statementFailed = false;
+    return true;
+}
+
+bool TavikDatabase::rollbackTransaction()
+{
+    transactionOpen = false;
+    statementFailed = false;
+    if (!connection.rollback()) {
+        qWarning() << "failed to roll back transaction: " << connection.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool TavikDatabase::transactionFailed() const
+{
+    return statementFailed;
+}
+
+bool TavikDatabase::execute(QSqlQuery& query) const
+{
+    const bool ok = query.exec();
+    if (!ok && transactionOpen) {
+        statementFailed = true;
+    }
+    return ok;
+}
+
+bool TavikDatabase::execute(QSqlQuery& query, const QString& statement) const
+{
+    const bool ok = query.exec(statement);
+    if (!ok && transactionOpen) {
+        statementFailed = true;
+    }
+    return ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -370,12 +410,12 @@ void TavikDatabase::addStudentBox(int port, int x, int y, int classId)
     query.prepare(QStringLiteral("INSERT INTO student (name, class) VALUES (:name, :class);"));
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":class"), classId);
-    bool ok = query.exec();
+    bool ok = execute(query);
     const int student0 = query.lastInsertId().toInt();
     if (ok) {
         query.bindValue(QStringLiteral(":name"), name);
         query.bindValue(QStringLiteral(":class"), classId);
-        ok = query.exec();
+        ok = execute(query);
     }
     const int student1 = query.lastInsertId().toInt();
     if (ok) {
@@ -388,7 +428,7 @@ void TavikDatabase::addStudentBox(int port, int x, int y, int classId)
         query.bindValue(QStringLiteral(":class"), classId);
         query.bindValue(QStringLiteral(":student_0"), student0);
         query.bindValue(QStringLiteral(":student_1"), student1);
-        ok = query.exec();
+        ok = execute(query);
     }
 
     if (!ok) {
@@ -410,7 +450,7 @@ void TavikDatabase::updateClassType(int classId, const QString& type)
     query.prepare(QStringLiteral("UPDATE class SET type = :type WHERE id = :id;"));
     query.bindValue(QStringLiteral(":type"), type);
     query.bindValue(QStringLiteral(":id"), classId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update class type {" << classId << "} type {" << type
                    << "}: " << query.lastError();
     }
@@ -422,7 +462,7 @@ void TavikDatabase::updateClassSplit(int classId, int split)
     query.prepare(QStringLiteral("UPDATE class SET split = :split WHERE id = :id;"));
     query.bindValue(QStringLiteral(":split"), split);
     query.bindValue(QStringLiteral(":id"), classId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update class split {" << classId << "} split{" << split
                    << "}: " << query.lastError();
     }
@@ -434,7 +474,7 @@ void TavikDatabase::updateClassName(int classId, const QString& name)
     query.prepare(QStringLiteral("UPDATE class SET name = :name WHERE id = :id;"));
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":id"), classId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "updating class name failed: class{" << classId << "}, name{" << name
                    << "}, error{" << query.lastError() << "}";
     }
@@ -447,7 +487,7 @@ void TavikDatabase::updateTeacherGlobalPreset(int teacherId, bool globalPreset)
         QStringLiteral("UPDATE teacher SET global_preset = :global_preset WHERE id = :id;"));
     query.bindValue(QStringLiteral(":global_preset"), globalPreset);
     query.bindValue(QStringLiteral(":id"), teacherId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update teacher global preset {" << teacherId << " global preset{"
                    << (globalPreset ? "true" : "false") << "}: " << query.lastError();
     }
@@ -459,7 +499,7 @@ void TavikDatabase::updateTeacherName(int teacherId, const QString& name)
     query.prepare(QStringLiteral("UPDATE teacher SET name = :name WHERE id = :id;"));
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":id"), teacherId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update teacher name {" << teacherId << "} name{" << name
                    << "}: " << query.lastError();
     }
@@ -471,7 +511,7 @@ bool TavikDatabase::forEachClass(int teacherId, std::function<void(const Class&)
     query.prepare(QStringLiteral(
         "SELECT id, name, split, type FROM class WHERE teacher = :teacher LIMIT 16;"));
     query.bindValue(QStringLiteral(":teacher"), teacherId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "for each class query failed: teacher{" << teacherId << "}, "
                    << query.lastError();
         return false;
@@ -489,7 +529,7 @@ bool TavikDatabase::updateStudentName(int stationId, const QString& name)
                                  "FROM station WHERE id = :id);"));
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":id"), stationId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update student name{" << name << "}: " << query.lastError();
         return false;
     }
@@ -505,7 +545,7 @@ bool TavikDatabase::updateSplitStudentNames(int stationId, const QString& name0,
                                  "FROM station WHERE id = :id);"));
     query.bindValue(QStringLiteral(":name"), name0);
     query.bindValue(QStringLiteral(":id"), stationId);
-    bool ok = query.exec();
+    bool ok = execute(query);
     if (!ok) {
         qWarning() << "failed to update student name{" << name0 << "}: " << query.lastError();
     }
@@ -513,7 +553,7 @@ bool TavikDatabase::updateSplitStudentNames(int stationId, const QString& name0,
                                  "FROM station WHERE id = :id);"));
     query.bindValue(QStringLiteral(":name"), name1);
     query.bindValue(QStringLiteral(":id"), stationId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update student name{" << name1 << "}: " << query.lastError();
         ok = false;
     }
@@ -526,7 +566,7 @@ std::pair<Class, bool> TavikDatabase::getClass(int classId) const
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT * FROM class WHERE id = :id;"));
     query.bindValue(QStringLiteral(":id"), classId);
-    query.exec();
+    execute(query);
     if (!query.next()) {
         qDebug() << "failed to retrieve class{" << classId << "}: " << query.lastError();
         return {Class(), false};
@@ -540,7 +580,7 @@ bool TavikDatabase::forEachStation(int classId, std::function<void(const Station
     query.prepare(QStringLiteral("SELECT id, port, x, y, class, student_0, student_1 FROM station "
                                  "WHERE class = :class_id;"));
     query.bindValue(QStringLiteral(":class_id"), classId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed for each station: " << query.lastError();
         return false;
     }
@@ -555,7 +595,7 @@ std::pair<Teacher, bool> TavikDatabase::getTeacher(int teacherId) const
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT id, name, global_preset FROM teacher WHERE id = :id;"));
     query.bindValue(QStringLiteral(":id"), teacherId);
-    query.exec();
+    execute(query);
     if (!query.next()) {
         qDebug() << "failed to find teacher{" << teacherId << "}: " << query.lastError();
         return {Teacher{0, QString(), false}, false};
@@ -566,7 +606,7 @@ std::pair<Teacher, bool> TavikDatabase::getTeacher(int teacherId) const
 void TavikDatabase::addTeacher(const QString& name)
 {
     QSqlQuery count;
-    count.exec(QStringLiteral("SELECT COUNT(id) AS count FROM teacher;"));
+    execute(count, QStringLiteral("SELECT COUNT(id) AS count FROM teacher;"));
     if (!count.next() ||
         count.value(QStringLiteral("count")).toInt() > MAX_TEACHER_COUNT_BEFORE_INSERT) {
         qDebug() << "cannot add teacher{" << name << "}, max teachers reached";
@@ -575,7 +615,7 @@ void TavikDatabase::addTeacher(const QString& name)
     QSqlQuery query;
     query.prepare(QStringLiteral("INSERT INTO teacher (name) VALUES (:name);"));
     query.bindValue(QStringLiteral(":name"), name);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to insert teacher {" << name << "}: " << query.lastError();
     }
 }
@@ -585,7 +625,7 @@ void TavikDatabase::deleteTeacher(int teacherId)
     QSqlQuery query;
     query.prepare(QStringLiteral("DELETE FROM teacher WHERE id = :id;"));
     query.bindValue(QStringLiteral(":id"), teacherId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to delete teacher{" << teacherId << "}: " << query.lastError();
     }
 }
@@ -596,7 +636,7 @@ int TavikDatabase::addClassForTeacher(const QString& name, int teacherId, const 
     QSqlQuery count;
     count.prepare(QStringLiteral("SELECT COUNT(id) AS count FROM class WHERE teacher = :teacher;"));
     count.bindValue(QStringLiteral(":teacher"), teacherId);
-    count.exec();
+    execute(count);
     if (!count.next() ||
         count.value(QStringLiteral("count")).toInt() > MAX_CLASS_COUNT_BEFORE_INSERT) {
         qDebug() << "cannot add class for teacher, max class count reached";
@@ -609,7 +649,7 @@ int TavikDatabase::addClassForTeacher(const QString& name, int teacherId, const 
     query.bindValue(QStringLiteral(":teacher"), teacherId);
     query.bindValue(QStringLiteral(":type"), type);
     query.bindValue(QStringLiteral(":split"), split);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to insert class for teacher {" << teacherId << "} class {" << name
                    << "}: " << query.lastError();
         return 0;
@@ -622,7 +662,7 @@ void TavikDatabase::deleteClass(int classId)
     QSqlQuery query;
     query.prepare(QStringLiteral("DELETE FROM class WHERE id = :id;"));
     query.bindValue(QStringLiteral(":id"), classId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to delete class {" << classId << "}: " << query.lastError();
     }
 }
@@ -632,7 +672,7 @@ int TavikDatabase::getDefaultClassForTeacher(int teacherId) const
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT id FROM class WHERE teacher = :teacher LIMIT 1;"));
     query.bindValue(QStringLiteral(":teacher"), teacherId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qDebug() << "failed to find default class for teacher {" << teacherId
                  << "}: " << query.lastError();
         return 0;
@@ -647,7 +687,7 @@ bool TavikDatabase::forEachTeacher(std::function<void(const Teacher&)> visitor) 
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT id, name, global_preset FROM teacher LIMIT 16;"));
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed for each teacher: " << query.lastError();
         return false;
     }
@@ -662,7 +702,7 @@ bool TavikDatabase::forEachStudent(int classId, std::function<void(const Student
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT * FROM student WHERE class = :class;"));
     query.bindValue(QStringLiteral(":class"), classId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed for each student: " << query.lastError();
         return false;
     }
@@ -682,7 +722,7 @@ bool TavikDatabase::forEachStudentStation(int classId,
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT * FROM station_student WHERE class = :class;"));
     query.bindValue(QStringLiteral(":class"), classId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed for each student station: " << query.lastError();
         return false;
     }
@@ -697,24 +737,26 @@ bool TavikDatabase::forEachStudentStation(int classId,
     return true;
 }
 
-void TavikDatabase::updateStation(int stationId, int x, int y)
+bool TavikDatabase::updateStation(int stationId, int x, int y)
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("UPDATE station SET x = :x, y = :y WHERE id = :id;"));
     query.bindValue(QStringLiteral(":x"), x);
     query.bindValue(QStringLiteral(":y"), y);
     query.bindValue(QStringLiteral(":id"), stationId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update coordinates (" << x << ", " << y << ") for station {"
                    << stationId << "}: " << query.lastError();
+        return false;
     }
+    return true;
 }
 
 int TavikDatabase::getStationCount() const
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT count(id) as numStations FROM station;"));
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to get station count: " << query.lastError();
         return 0;
     }
@@ -733,7 +775,7 @@ bool TavikDatabase::forEachGroupPreset(int classId,
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT * FROM group_preset WHERE class = :class;"));
     query.bindValue(QStringLiteral(":class"), classId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed for each group preset: " << query.lastError();
         return false;
     }
@@ -751,7 +793,7 @@ bool TavikDatabase::forEachGroupPresetStudent(
                                  "group_preset = :group_preset;"));
     query.bindValue(QStringLiteral(":student"), studentId);
     query.bindValue(QStringLiteral(":group_preset"), groupPresetId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed for each group preset student: " << query.lastError();
         return false;
     }
@@ -771,7 +813,7 @@ std::pair<GroupPreset, bool> TavikDatabase::getGroupPreset(int presetId) const
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT * FROM group_preset WHERE id = :id;"));
     query.bindValue(QStringLiteral(":id"), presetId);
-    query.exec();
+    execute(query);
     if (!query.next()) {
         qDebug() << "failed to retrieve group preset {" << presetId << "}: " << query.lastError();
         return {GroupPreset{0, QString(), 0}, false};
@@ -785,7 +827,7 @@ void TavikDatabase::deleteGroupPresetStudent(int groupPresetId)
     query.prepare(
         QStringLiteral("DELETE FROM group_preset_student WHERE group_preset = :group_preset;"));
     query.bindValue(QStringLiteral(":group_preset"), groupPresetId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to delete group preset student: " << query.lastError();
     }
 }
@@ -798,7 +840,7 @@ void TavikDatabase::addGroupPresetStudent(int groupPresetId, int studentId, int 
     query.bindValue(QStringLiteral(":group_preset"), groupPresetId);
     query.bindValue(QStringLiteral(":student"), studentId);
     query.bindValue(QStringLiteral(":index_"), index);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to add group preset student: " << query.lastError();
     }
 }
@@ -809,7 +851,7 @@ void TavikDatabase::updateGroupPresetName(int presetId, const QString& name)
     query.prepare(QStringLiteral("UPDATE group_preset SET name = :name WHERE id = :id;"));
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":id"), presetId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update group preset name: " << query.lastError();
     }
 }
@@ -828,7 +870,7 @@ bool TavikDatabase::forEachGroupPresetForTeacher(
     query.bindValue(QStringLiteral(":teacher"), teacherId);
     query.bindValue(QStringLiteral(":row_index"), rowIndex);
     query.bindValue(QStringLiteral(":group_preset"), excludedPresetId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed for each group preset for teacher: " << query.lastError();
         return false;
     }
@@ -850,7 +892,7 @@ void TavikDatabase::updateGroupPresetNamesForTeacher(int teacherId, int rowIndex
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":teacher"), teacherId);
     query.bindValue(QStringLiteral(":row_index"), rowIndex);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update group preset name for teacher: " << query.lastError();
     }
 }
@@ -866,7 +908,7 @@ bool TavikDatabase::forEachStudentInClass(int classId, bool allStudents,
             QStringLiteral("SELECT student_0 AS student FROM station WHERE class = :class;"));
     }
     query.bindValue(QStringLiteral(":class"), classId);
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "for each student interface in class failed: " << query.lastError();
         return false;
     }
@@ -880,7 +922,7 @@ MIC_GAIN_SELECTION TavikDatabase::getGlobalSettings() const
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT microphone_gain FROM globalsettings;"));
-    query.exec();
+    execute(query);
     if (!query.next() || !query.isValid()) {
         qWarning() << "selecting global settings query failed: " << query.lastError();
         return MIC_GAIN_OTHER_HEADSETS;
@@ -894,7 +936,7 @@ void TavikDatabase::updateGlobalSettings(MIC_GAIN_SELECTION selection)
     QSqlQuery query;
     query.prepare(QStringLiteral("UPDATE globalsettings SET microphone_gain = :microphone_gain;"));
     query.bindValue(QStringLiteral(":microphone_gain"), static_cast<int>(selection));
-    if (!query.exec()) {
+    if (!execute(query)) {
         qWarning() << "failed to update glboal settings micGainSelection{"
                    << static_cast<int>(selection) << "}: " << query.lastError();
     }

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -38,7 +39,7 @@ public:
     void backupDatabaseToFile(QString path) const override;
     bool factoryResetDatabase() override;
     void startTransaction() override;
-    void commitTransaction() override;
+    bool commitTransaction() override;
     void addStudentBox(int port, int x, int y, int classId) override;
     void updateClassType(int classId, const QString& type) override;
     void updateClassSplit(int classId, int split) override;
@@ -62,7 +63,7 @@ public:
     bool forEachStudent(int classId, std::function<void(const Student&)> visitor) const override;
     bool forEachStudentStation(int classId,
                                std::function<void(const StudentStation&)> visitor) const override;
-    void updateStation(int stationId, int x, int y) override;
+    bool updateStation(int stationId, int x, int y) override;
     int getStationCount() const override;
     bool forEachGroupPreset(int classId,
                             std::function<void(const GroupPreset&)> visitor) const override;
@@ -82,11 +83,18 @@ public:
                                std::function<void(int)> visitor) const override;
     MIC_GAIN_SELECTION getGlobalSettings() const override;
     void updateGlobalSettings(MIC_GAIN_SELECTION selection) override;
+    bool rollbackTransaction() override;
+    bool transactionFailed() const override;
 
 private:
+    // Runs a prepared statement, noting a failure inside an open transaction.
+    bool execute(QSqlQuery& query) const;
+    bool execute(QSqlQuery& query, const QString& statement) const;
     bool applyConversion(unsigned short version);
     void setUserVersion(unsigned short version);
     unsigned short getUserVersion();
 
     QSqlDatabase connection;
+    bool transactionOpen = false;
+    mutable bool statementFailed = false;
 };

@@ -17,7 +17,8 @@ public:
     virtual void backupDatabaseToFile(QString path) const = 0;
     virtual bool factoryResetDatabase() = 0;
     virtual void startTransaction() = 0;
-    virtual void commitTransaction() = 0;
+    // False when the commit failed (logged); the transaction is then still open.
+    virtual bool commitTransaction() = 0;
     virtual void addStudentBox(int port, int x, int y, int classId) = 0;
     virtual void updateClassType(int classId, const QString& type) = 0;
     virtual void updateClassSplit(int classId, int split) = 0;
@@ -39,26 +40,35 @@ public:
     virtual int getDefaultClassForTeacher(int teacherId) const = 0;
     virtual bool forEachTeacher(std::function<void(const Teacher&)> visitor) const = 0;
     virtual bool forEachStudent(int classId, std::function<void(const Student&)> visitor) const = 0;
-    virtual bool forEachStudentStation(int classId,
-                                       std::function<void(const StudentStation&)> visitor) const = 0;
-    virtual void updateStation(int stationId, int x, int y) = 0;
+    virtual bool
+    forEachStudentStation(int classId,
+                          std::function<void(const StudentStation&)> visitor) const = 0;
+    virtual bool updateStation(int stationId, int x, int y) = 0;
     virtual int getStationCount() const = 0;
     virtual bool forEachGroupPreset(int classId,
                                     std::function<void(const GroupPreset&)> visitor) const = 0;
-    virtual bool forEachGroupPresetStudent(
-        int studentId, int groupPresetId,
-        std::function<void(const GroupPresetStudent&)> visitor) const = 0;
+    virtual bool
+    forEachGroupPresetStudent(int studentId, int groupPresetId,
+                              std::function<void(const GroupPresetStudent&)> visitor) const = 0;
     virtual std::pair<GroupPreset, bool> getGroupPreset(int presetId) const = 0;
     virtual void deleteGroupPresetStudent(int groupPresetId) = 0;
     virtual void addGroupPresetStudent(int groupPresetId, int studentId, int index) = 0;
     virtual void updateGroupPresetName(int presetId, const QString& name) = 0;
-    virtual bool forEachGroupPresetForTeacher(
-        int teacherId, int excludedPresetId, int rowIndex,
-        std::function<void(const GroupPreset&)> visitor) const = 0;
+    virtual bool
+    forEachGroupPresetForTeacher(int teacherId, int excludedPresetId, int rowIndex,
+                                 std::function<void(const GroupPreset&)> visitor) const = 0;
     virtual void updateGroupPresetNamesForTeacher(int teacherId, int rowIndex,
                                                   const QString& name) = 0;
     virtual bool forEachStudentInClass(int classId, bool allStudents,
                                        std::function<void(int)> visitor) const = 0;
     virtual MIC_GAIN_SELECTION getGlobalSettings() const = 0;
     virtual void updateGlobalSettings(MIC_GAIN_SELECTION selection) = 0;
+
+    // For batches that must be stored whole or not at all: undo everything since
+    // startTransaction(); false when the rollback itself failed (logged).
+    virtual bool rollbackTransaction() = 0;
+    // True while a transaction is open and one of its statements failed (or it
+    // could not be begun), so the caller can roll back instead of committing
+    // part of its batch; cleared by a commit or a rollback.
+    virtual bool transactionFailed() const = 0;
 };

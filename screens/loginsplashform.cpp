@@ -1,6 +1,7 @@
 #include "screens/loginsplashform.h"
 
 #include "console/mainwindow.h"
+#include "console/sortbyobjectname.h"
 #include "database/tavikdatabaseinterface.h"
 #include "link/setmacaddressform.h"
 #include "screens/loginaddclassform.h"
@@ -18,11 +19,6 @@
 namespace {
 
 constexpr int MAC_FORM_RAISE = 150;
-
-bool sortByObjectName(const QObject* a, const QObject* b)
-{
-    return a->objectName() < b->objectName();
-}
 
 // The push buttons of a family ("teacherLoginButton_00", "_01", ...) in the
 // order of their names.

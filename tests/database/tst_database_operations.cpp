@@ -39,6 +39,8 @@ private slots:
     void columnValues();
     void classAndTeacherUpdates();
     void stationPositionsInOneTransaction();
+    void failedStatementRollsBackTheBatch();
+    void failedCommitIsReported();
     void hostileNamesStayData_data();
     void hostileNamesStayData();
 
@@ -586,6 +588,65 @@ void TestDatabaseOperations::stationPositionsInOneTransaction()
     db.closeDatabase();
     QVERIFY(db.initializeDatabase());
     QCOMPARE(stations(1).last().x, 32 + 192 * 3);
+}
+
+// A batch that must be stored whole: a refused update is noticed, the batch is
+// rolled back, and the next transaction starts with a clean record.
+void TestDatabaseOperations::failedStatementRollsBackTheBatch()
+{
+    for (int port = 1; port <= 3; ++port) {
+        db.addStudentBox(port, 0, 0, 1);
+    }
+    const QList<Station> before = stations(1);
+    QCOMPARE(before.size(), 3);
+    QVERIFY(!db.transactionFailed());
+
+    QSqlQuery trigger;
+    QVERIFY(trigger.exec(
+        QStringLiteral("CREATE TRIGGER refuse_move BEFORE UPDATE ON station WHEN NEW.id = %1 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+            .arg(before[1].id)));
+
+    db.startTransaction();
+    QVERIFY(db.updateStation(before[0].id, 48, 96));
+    QVERIFY(!db.transactionFailed());
+    {
+        LogCapture log;
+        QVERIFY(!db.updateStation(before[1].id, 64, 96));
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("failed to update coordinates")));
+    }
+    QVERIFY(db.updateStation(before[2].id, 80, 96));
+    QVERIFY(db.transactionFailed());
+    QVERIFY(db.rollbackTransaction());
+    QVERIFY(!db.transactionFailed());
+
+    for (const Station& s : stations(1)) {
+        QCOMPARE(s.x, 0);
+        QCOMPARE(s.y, 0);
+    }
+
+    // Outside a transaction a failure is only the statement's own.
+    QVERIFY(!db.updateStation(before[1].id, 64, 96));
+    QVERIFY(!db.transactionFailed());
+
+    // The failure belonged to the batch that had it.
+    QVERIFY(trigger.exec(QStringLiteral("DROP TRIGGER refuse_move;")));
+    db.startTransaction();
+    QVERIFY(!db.transactionFailed());
+    QVERIFY(db.updateStation(before[1].id, 64, 96));
+    QVERIFY(db.commitTransaction());
+    QVERIFY(!db.transactionFailed());
+    QCOMPARE(stations(1)[1].x, 64);
+}
+
+void TestDatabaseOperations::failedCommitIsReported()
+{
+    // Nothing to commit: the engine refuses, and the caller hears of it.
+    LogCapture log;
+    QVERIFY(!db.commitTransaction());
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("failed to commit transaction: ")));
+    QVERIFY(!db.rollbackTransaction());
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("failed to roll back transaction: ")));
 }
 
 void TestDatabaseOperations::hostileNamesStayData_data()
