@@ -66,7 +66,6 @@ private:
     quint32 sequence() const { return window->tavikState.sequence.get(); }
     // Chooses the teacher and then the class on the login screen, by name.
     void clickTeacherAndClass(const QString& teacher, const QString& className);
-    QPushButton* shownButton(const QString& family, const QString& text) const;
     int teacherIdOf(const QString& name) const;
     QString exportPath() const
     {
@@ -127,26 +126,16 @@ void TestLogin::cleanup()
     data.reset();
 }
 
-QPushButton* TestLogin::shownButton(const QString& family, const QString& text) const
-{
-    const QList<QPushButton*> buttons = login()->findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
-        if (button->objectName().startsWith(family) && !button->isHidden() &&
-            button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 void TestLogin::clickTeacherAndClass(const QString& teacher, const QString& className)
 {
     login()->refreshTeachers();
-    QPushButton* teacherButton = shownButton(QStringLiteral("teacherLoginButton"), teacher);
+    QPushButton* teacherButton =
+        shownLoginButton(login(), QStringLiteral("teacherLoginButton"), teacher);
     QVERIFY2(teacherButton != nullptr, qPrintable(teacher));
     teacherButton->click();
     QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->classPage);
-    QPushButton* classButton = shownButton(QStringLiteral("classLoginButton"), className);
+    QPushButton* classButton =
+        shownLoginButton(login(), QStringLiteral("classLoginButton"), className);
     QVERIFY2(classButton != nullptr, qPrintable(className));
     classButton->click();
 }

@@ -8,9 +8,11 @@
 #include "console/studentframe.h"
 #include "database/tavikdatabaseinterface.h"
 #include "link/mixmaster.h"
+#include "screens/loginsplashform.h"
 #include "ui_studentbox.h"
 
 #include <QByteArray>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -147,6 +149,21 @@ inline STUDENT_STATE studentState(int student, int headphoneState, int split, in
     state.headphoneState0 = headphoneState0;
     state.headphoneState1 = headphoneState1;
     return state;
+}
+
+// The shown button of a family of the login screen ("teacherLoginButton",
+// "classLoginButton") that reads `text`, or null.
+inline QPushButton* shownLoginButton(const LoginSplashForm* login, const QString& family,
+                                     const QString& text)
+{
+    const QList<QPushButton*> buttons = login->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->objectName().startsWith(family) && !button->isHidden() &&
+            button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 // A seat list written out, for comparisons whose failures show both sides.
