@@ -4,8 +4,10 @@
 #include "console/studentbox.h"
 #include "console/studentframe.h"
 #include "ui_mainwindow.h"
+#include "ui_studentbox.h"
 
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -78,10 +80,7 @@ void MainWindow::on_groupActionCancelButton_clicked()
 
 void MainWindow::on_groupSelectCancelButton_clicked()
 {
-    const QVector<StudentFrame*> frames = visibleStudentFrames();
-    for (StudentFrame* frame : frames) {
-        frame->setSelected(false);
-    }
+    clearAllSelections();
     ui->footerStackedWidget->setCurrentWidget(ui->footerPlayPage);
 }
 
@@ -106,9 +105,18 @@ void MainWindow::ungroupSoloGroups()
 
 void MainWindow::clearAllSelections()
 {
+    // Deselecting a seat restyles it and looks over the whole room for the
+    // footer, so only the selected seats are deselected; the footer then
+    // shows what deselecting every seat leaves, the play page (whenever a
+    // seat is visible at all).
     const QVector<StudentFrame*> frames = visibleStudentFrames();
     for (StudentFrame* frame : frames) {
-        frame->setSelected(false);
+        if (frame->property("selected").toBool()) {
+            frame->setSelected(false);
+        }
+    }
+    if (!frames.isEmpty()) {
+        ui->footerStackedWidget->setCurrentWidget(ui->footerPlayPage);
     }
 }
 
@@ -123,6 +131,18 @@ void MainWindow::clearAllYellowStatus()
 void MainWindow::hideOrShowClearCallsButton()
 {
     ui->clearCallsButton->hide();
+    // Every presence and call mark of the unit's datagrams comes here; the
+    // seats (and the class they are read for) are looked at only while some
+    // visible tile calls, since the button stays hidden otherwise. A tile's
+    // call is marked on all its frames at once, so its whole-station frame
+    // tells.
+    const QVector<StudentBox*> boxes = visibleStudentBoxes_();
+    const bool someTileCalls = std::any_of(boxes.begin(), boxes.end(), [](const StudentBox* box) {
+        return box->ui->studentFrame->property("yellowStatus").toBool();
+    });
+    if (!someTileCalls) {
+        return;
+    }
     const QVector<StudentFrame*> frames = visibleStudentFrames();
     for (const StudentFrame* frame : frames) {
         if (frame->property("yellowStatus").toBool()) {

@@ -76,9 +76,7 @@ void enterMode(MainWindow& w, Mode mode)
             showColouredPixmap(frame);
         }
     }
-    for (StudentFrame* frame : frames) {
-        frame->setSelected(false);
-    }
+    w.clearAllSelections();
     for (StudentFrame* frame : frames) {
         if (mode == Mode::Lecture) {
             // Back in lecture mode a seat omitted when the lecture was left is
@@ -210,7 +208,9 @@ void MainWindow::doubleClickPerformanceButton()
     const QVector<StudentFrame*> frames = visibleStudentFrames();
     for (StudentFrame* frame : frames) {
         frame->personIcon->setPixmap(frame->normalPixmap);
-        frame->setSelected(false);
+    }
+    clearAllSelections();
+    for (StudentFrame* frame : frames) {
         frame->setHeadphoneState(seats);
     }
     mixerStateChanged();
