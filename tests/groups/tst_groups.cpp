@@ -204,8 +204,8 @@ void TestGroups::clearCallsWithTwoCallingTiles()
     showClass(0, 4);
     Ui_MainWindow* ui = window->ui.get();
     QVERIFY(!ui->clearCallsButton->isVisible());
-    StudentBox* first = tileAtPort(*window, 1);
-    StudentBox* third = tileAtPort(*window, 3);
+    StudentBox* first = room::tileAtPort(*window, 1);
+    StudentBox* third = room::tileAtPort(*window, 3);
     first->setStatus("yellowStatus", true);
     third->setStatus("yellowStatus", true);
     QVERIFY(ui->clearCallsButton->isVisible());

@@ -185,9 +185,9 @@ void TestLogin::classButtonLogsIn()
     const QVector<StudentBox*> tiles = window->visibleStudentBoxes_();
     QCOMPARE(tiles.size(), 2);
     QCOMPARE(tiles.at(0)->port, 2);
-    QCOMPARE(tiles.at(0)->pos(), testStationPlace(0));
+    QCOMPARE(tiles.at(0)->pos(), room::place(0));
     QCOMPARE(tiles.at(1)->port, 4);
-    QCOMPARE(tiles.at(1)->pos(), testStationPlace(1));
+    QCOMPARE(tiles.at(1)->pos(), room::place(1));
     // The lecture handler's send, then the room's two.
     QCOMPARE(sequence(), before + 3);
     QCOMPARE(int(mixer->last().login), int(LOGIN_STATE_LOGGED_IN));
@@ -203,7 +203,7 @@ void TestLogin::loginClearsCallsThenLecturesThenRefreshes()
     const int second = addClassWithStations(db, 1, QStringLiteral("Second"), 1, {5, 6});
     login()->hide();
     window->loginAsTeacher(1, first, false);
-    StudentBox* third = tileAtPort(*window, 3);
+    StudentBox* third = room::tileAtPort(*window, 3);
     third->setStatus("yellowStatus", true);
     QVERIFY(ui()->clearCallsButton->isVisible());
     seatAt(*window, 2)->setHeadphoneState(HeadphoneTalk);
@@ -307,7 +307,7 @@ void TestLogin::splitClassSeatsCarryTheirStudents()
 
     window->loginAsTeacher(1, pairs, false);
 
-    const StudentBox* tile = tileAtPort(*window, 2);
+    const StudentBox* tile = room::tileAtPort(*window, 2);
     QVERIFY(tile->split);
     QCOMPARE(tile->ui->stackedWidget->currentWidget(), tile->ui->playPageSplit);
     QCOMPARE(tile->ui->studentNameLabelSplit_0->text(), QStringLiteral("Ann"));
@@ -354,7 +354,7 @@ void TestLogin::logoutShowsTheLoginScreen()
     const int pairs = addClassWithStations(db, 1, QStringLiteral("Pairs"), 1, {3, 7});
     login()->hide();
     window->loginAsTeacher(1, pairs, false);
-    tileAtPort(*window, 7)->setStatus("yellowStatus", true);
+    room::tileAtPort(*window, 7)->setStatus("yellowStatus", true);
     seatAt(*window, 3, 2)->setHeadphoneState(HeadphoneTalk);
     window->tavikState.fennicTone = 0x85;
     ui()->groupPresetNameLabel->setText(QStringLiteral("Duet"));
@@ -366,7 +366,7 @@ void TestLogin::logoutShowsTheLoginScreen()
 
     QVERIFY(log->messages(QtDebugMsg).contains(QStringLiteral("logoutTeacher")));
     QCOMPARE(int(window->tavikState.fennicTone), 0);
-    QVERIFY(!tileAtPort(*window, 7)->ui->studentFrame->property("yellowStatus").toBool());
+    QVERIFY(!room::tileAtPort(*window, 7)->ui->studentFrame->property("yellowStatus").toBool());
     QVERIFY(!ui()->clearCallsButton->isVisible());
     QCOMPARE(ui()->groupPresetNameLabel->text(), QString());
     QVERIFY(ui()->practiceModeButton->isChecked());

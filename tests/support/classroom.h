@@ -8,6 +8,7 @@
 #include "console/studentframe.h"
 #include "database/tavikdatabaseinterface.h"
 #include "link/mixmaster.h"
+#include "room.h"
 #include "screens/loginsplashform.h"
 #include "ui_studentbox.h"
 
@@ -59,17 +60,11 @@ inline RecordingMixer* recordMixer(MainWindow& window)
     return recording;
 }
 
-// Where the i-th station of a test class stands: rows of five cells.
-inline QPoint testStationPlace(int i)
-{
-    return {32 + (i % 5) * 192, 16 + (i / 5) * 80};
-}
-
-// Stations of the class at the given ports, in that order, at testStationPlace.
+// Stations of the class at the given ports, in that order, at room::place.
 inline void addStations(TavikDatabaseInterface& db, int classId, const QVector<int>& ports)
 {
     for (int i = 0; i < ports.size(); ++i) {
-        const QPoint place = testStationPlace(i);
+        const QPoint place = room::place(i);
         db.addStudentBox(ports.at(i), place.x(), place.y(), classId);
     }
 }
@@ -94,18 +89,6 @@ inline QVector<int> firstPorts(int n)
     return ports;
 }
 
-// The visible tile of the station at `port`, or null.
-inline StudentBox* tileAtPort(const MainWindow& window, int port)
-{
-    const QVector<StudentBox*> boxes = window.visibleStudentBoxes_();
-    for (StudentBox* box : boxes) {
-        if (box->port == port) {
-            return box;
-        }
-    }
-    return nullptr;
-}
-
 // A seat of a tile: 0 the whole station, 1 its first half, 2 its second.
 inline StudentFrame* seatOf(const StudentBox* box, int seat)
 {
@@ -122,7 +105,7 @@ inline StudentFrame* seatOf(const StudentBox* box, int seat)
 // The seat of the visible tile at `port`, or null.
 inline StudentFrame* seatAt(const MainWindow& window, int port, int seat = 0)
 {
-    const StudentBox* box = tileAtPort(window, port);
+    const StudentBox* box = room::tileAtPort(window, port);
     return box == nullptr ? nullptr : seatOf(box, seat);
 }
 

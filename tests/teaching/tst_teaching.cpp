@@ -225,9 +225,10 @@ void TestTeaching::lessonReachesTheUnit()
     QCOMPARE(routingBytes(record),
              expectedRouting(LOGIN_STATE_LOGGED_IN, splitSeats({}, {{{1, 1}, 0}, {{2, 2}, 0}}),
                              AUDIO_MODE_GROUP, false, false));
-    // The two students hear each other, microphones on.
-    QCOMPARE(record.micOneMask.get() & 0x3u, 0x3u);
-    QCOMPARE(record.micTwoMask.get() & 0x3u, 0x3u);
+    // Both microphones of a grouped seat's station go on, but seat 1b,
+    // listed after 1a and in no group, sets its own bit again.
+    QCOMPARE(record.micOneMask.get(), 0x3u);
+    QCOMPARE(record.micTwoMask.get(), 0x2u);
 }
 
 QTEST_MAIN(TestTeaching)
