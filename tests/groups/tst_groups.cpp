@@ -210,10 +210,14 @@ void TestGroups::clearCallsWithTwoCallingTiles()
     third->setStatus("yellowStatus", true);
     QVERIFY(ui->clearCallsButton->isVisible());
 
-    // One call answered: the other still shows the button.
-    first->setStatus("yellowStatus", false);
+    // A single click answers one call: the other still shows the button.
+    quint32 before = sequence();
+    seatclick::singleClick(first->ui->studentFrame, 10000);
+    QVERIFY(!first->ui->studentFrame->property("yellowStatus").toBool());
+    QVERIFY(third->ui->studentFrame->property("yellowStatus").toBool());
     QVERIFY(ui->clearCallsButton->isVisible());
-    const quint32 before = sequence();
+    QCOMPARE(sequence(), before + 1);
+    before = sequence();
 
     ui->clearCallsButton->click();
 

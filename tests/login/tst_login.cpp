@@ -418,18 +418,23 @@ void TestLogin::seatsStartCleanInTheNextClass()
     login()->hide();
     window->loginAsTeacher(1, classes.first(), false);
 
-    // The first class's students: one omitted from the lecture and released
-    // by Practice, one selected in group mode, one talking, one listening.
+    // The first class's students: one omitted from the lecture (a long
+    // press) and released by Practice, then selected in group mode (a long
+    // press), another talking with the teacher (double clicks: listen, talk).
     const int first = splits.first() != 0 ? 1 : 0;
     const int second = splits.first() != 0 ? 2 : 0;
-    seatAt(*window, 3, first)->setHeadphoneState(HeadphoneOmit);
+    StudentFrame* omitted = seatAt(*window, 3, first);
+    StudentFrame* talking = seatAt(*window, 4, second);
+    seatclick::longPress(omitted, 10000);
+    QCOMPARE(int(omitted->headphoneState), int(HeadphoneOmit));
     ui()->practiceModeButton->click();
-    QVERIFY(seatAt(*window, 3, first)->wasOmitted);
+    QVERIFY(omitted->wasOmitted);
     ui()->groupModeButton->click();
-    seatAt(*window, 3, first)->setSelected(true);
-    seatAt(*window, 4, second)->setHeadphoneState(HeadphoneTalk);
-    seatAt(*window, 1, first)->setHeadphoneState(HeadphoneMonitor);
-    window->mixerStateChanged();
+    seatclick::longPress(omitted, 20000);
+    QVERIFY(omitted->property("selected").toBool());
+    seatclick::doubleClick(talking, 30000);
+    seatclick::doubleClick(talking, 40000);
+    QCOMPARE(int(talking->headphoneState), int(HeadphoneTalk));
 
     for (int i = 1; i < classes.size(); ++i) {
         if (viaLogout) {
@@ -487,7 +492,8 @@ void TestLogin::seatsStayWithTheirStation()
     window->loginAsTeacher(1, theClass, false);
 
     // Logged out and back into the same class: the omission returns.
-    seatAt(*window, 3)->setHeadphoneState(HeadphoneOmit);
+    seatclick::longPress(seatAt(*window, 3), 10000);
+    QCOMPARE(int(seatAt(*window, 3)->headphoneState), int(HeadphoneOmit));
     window->logoutTeacher();
     QVERIFY(seatAt(*window, 3)->wasOmitted);
     clickTeacherAndClass(QStringLiteral("Default Teacher"), QStringLiteral("Choir"));
@@ -497,7 +503,9 @@ void TestLogin::seatsStayWithTheirStation()
     // A station the unit reports is placed; the seats already there keep
     // what they do.
     ui()->practiceModeButton->click();
-    seatAt(*window, 2)->setHeadphoneState(HeadphoneTalk);
+    seatclick::doubleClick(seatAt(*window, 2), 20000);
+    seatclick::doubleClick(seatAt(*window, 2), 30000);
+    QCOMPARE(int(seatAt(*window, 2)->headphoneState), int(HeadphoneTalk));
     window->tavikState.healthyMask.set(0x1fu);
     window->numberOfHealthyStudentsHasChanged();
     QCOMPARE(window->visibleStudentBoxes_().size(), 5);

@@ -263,8 +263,8 @@ void TestAudioModes::omissionComesBackWithTheLecture()
     Ui_MainWindow* ui = window->ui.get();
     StudentFrame* five = seatAt(*window, 5);
     ui->lectureModeButton->click();
-    five->setHeadphoneState(HeadphoneOmit);
-    window->mixerStateChanged();
+    seatclick::longPress(five, 10000);
+    QCOMPARE(int(five->headphoneState), int(HeadphoneOmit));
     QCOMPARE(mixer->last().students.at(4).headphoneState, int(HeadphoneOmit));
 
     ui->practiceModeButton->click();
@@ -297,10 +297,12 @@ void TestAudioModes::practiceRemembersOnlyWhatIsOmitted()
     showClass(0, {1, 2, 3, 4});
     Ui_MainWindow* ui = window->ui.get();
     ui->lectureModeButton->click();
-    seatAt(*window, 2)->setHeadphoneState(HeadphoneOmit);
-    seatAt(*window, 4)->setHeadphoneState(HeadphoneOmit);
+    seatclick::longPress(seatAt(*window, 2), 10000);
+    seatclick::longPress(seatAt(*window, 4), 20000);
     // Seat 4 is let back in before the lecture ends.
-    seatAt(*window, 4)->setHeadphoneState(HeadphoneNone);
+    seatclick::longPress(seatAt(*window, 4), 30000);
+    QCOMPARE(int(seatAt(*window, 2)->headphoneState), int(HeadphoneOmit));
+    QCOMPARE(int(seatAt(*window, 4)->headphoneState), int(HeadphoneNone));
 
     const auto omitted = [this] {
         QVector<int> ports;

@@ -8,6 +8,7 @@
 #include "console/studentframe.h"
 #include "database/tavikdatabaseinterface.h"
 #include "link/mixmaster.h"
+#include "mouseevents.h"
 #include "room.h"
 #include "screens/loginsplashform.h"
 #include "ui_studentbox.h"
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <QtTest>
 #include <memory>
 #include <vector>
 
@@ -109,17 +111,40 @@ inline StudentFrame* seatAt(const MainWindow& window, int port, int seat = 0)
     return box == nullptr ? nullptr : seatOf(box, seat);
 }
 
-// Every frame of every tile made so far, visible or not.
-inline QVector<StudentFrame*> allSeatFrames(const MainWindow& window)
+// Seat clicks as a teacher makes them, with timestamps the caller gives (in
+// milliseconds, 10,000 and more, rising from one gesture to the next). Each
+// waits for what its gesture sets off, so nothing of it fires later.
+namespace seatclick {
+
+// Bounds for the waits; they only keep a broken run from hanging.
+constexpr int LONG_PRESS_WAIT_MS = 5000;
+constexpr int SINGLE_CLICK_WAIT_MS = 5000;
+
+// Held past the 300 ms of a long press, then released; the single click
+// that the release starts has run when this returns.
+inline void longPress(StudentFrame* seat, ulong atMs)
 {
-    QVector<StudentFrame*> frames;
-    for (const StudentBox* box : window.studentBoxes) {
-        for (int seat = 0; seat <= 2; ++seat) {
-            frames.append(seatOf(box, seat));
-        }
-    }
-    return frames;
+    mouse::press(seat, atMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!seat->pressTimer.isActive(), LONG_PRESS_WAIT_MS);
+    mouse::release(seat, atMs + 400);
+    QTRY_VERIFY_WITH_TIMEOUT(!seat->clickTimer.isActive(), SINGLE_CLICK_WAIT_MS);
 }
+
+// A short press and release, and the single click 600 ms later.
+inline void singleClick(StudentFrame* seat, ulong atMs)
+{
+    mouse::click(seat, atMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!seat->clickTimer.isActive(), SINGLE_CLICK_WAIT_MS);
+}
+
+// Two clicks whose releases are 200 ms apart: acted on at the second release.
+inline void doubleClick(StudentFrame* seat, ulong atMs)
+{
+    mouse::click(seat, atMs);
+    mouse::click(seat, atMs + 200);
+}
+
+} // namespace seatclick
 
 inline STUDENT_STATE studentState(int student, int headphoneState, int split, int group,
                                   int headphoneState0, int headphoneState1)
