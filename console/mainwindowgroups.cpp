@@ -122,9 +122,17 @@ void MainWindow::clearAllSelections()
 
 void MainWindow::clearAllYellowStatus()
 {
+    // Restyling a tile's six frames is the dear part, so only calling tiles
+    // are cleared (a tile's call is marked on all its frames at once); the
+    // Clear Calls button then goes as clearing every tile would leave it.
     const QVector<StudentBox*> boxes = visibleStudentBoxes_();
     for (StudentBox* box : boxes) {
-        box->setStatus("yellowStatus", false);
+        if (box->ui->studentFrame->property("yellowStatus").toBool()) {
+            box->setStatus("yellowStatus", false);
+        }
+    }
+    if (!boxes.isEmpty()) {
+        ui->clearCallsButton->hide();
     }
 }
 
