@@ -46,6 +46,7 @@ private slots:
     void performanceSingleClick();
 
     void iconsFollowTheClassType();
+    void everySlotHasItsWidget();
 
 private:
     // Logs the built-in teacher into a new class with stations at `ports`.
@@ -62,6 +63,21 @@ private:
 };
 
 namespace {
+
+// What the form's connection of slots by name complained about while the
+// windows were made.
+QStringList slotWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void noteSlotWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("connectSlotsByName"))) {
+        slotWarnings.append(message);
+    }
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, message);
+    }
+}
 
 // The single click of the performance button fires 600 ms after the release
 // that started it; a coarse timer may be up to 5 % early.
@@ -84,6 +100,7 @@ void TestAudioModes::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    previousHandler = qInstallMessageHandler(noteSlotWarnings);
 }
 
 void TestAudioModes::init()
@@ -545,6 +562,18 @@ void TestAudioModes::iconsFollowTheClassType()
     window->classId = 99;
     window->setPracticeIconBasedOnType();
     check(language);
+}
+
+void TestAudioModes::everySlotHasItsWidget()
+{
+    // Done and the end of a group selection have no widget of the form: as
+    // plain operations they are neither connected by name nor complained of.
+    const QMetaObject* meta = window->metaObject();
+    QCOMPARE(meta->indexOfMethod("on_doneButton_clicked()"), -1);
+    QCOMPARE(meta->indexOfMethod("on_groupSelectCancelButton_clicked()"), -1);
+    QVERIFY(meta->indexOfSlot("on_lectureModeButton_clicked()") >= 0);
+    QVERIFY(meta->indexOfSlot("on_clearCallsButton_clicked()") >= 0);
+    QVERIFY2(slotWarnings.isEmpty(), qPrintable(slotWarnings.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestAudioModes)
