@@ -138,26 +138,23 @@ void MainWindow::clearAllYellowStatus()
 
 void MainWindow::hideOrShowClearCallsButton()
 {
-    ui->clearCallsButton->hide();
     // Every presence and call mark of the unit's datagrams comes here; the
     // seats (and the class they are read for) are looked at only while some
     // visible tile calls, since the button stays hidden otherwise. A tile's
     // call is marked on all its frames at once, so its whole-station frame
-    // tells.
+    // tells. The button is shown or hidden once, without hiding it first.
     const QVector<StudentBox*> boxes = visibleStudentBoxes_();
     const bool someTileCalls = std::any_of(boxes.begin(), boxes.end(), [](const StudentBox* box) {
         return box->ui->studentFrame->property("yellowStatus").toBool();
     });
-    if (!someTileCalls) {
-        return;
+    bool calling = false;
+    if (someTileCalls) {
+        const QVector<StudentFrame*> frames = visibleStudentFrames();
+        calling = std::any_of(frames.begin(), frames.end(), [](const StudentFrame* frame) {
+            return frame->property("yellowStatus").toBool();
+        });
     }
-    const QVector<StudentFrame*> frames = visibleStudentFrames();
-    for (const StudentFrame* frame : frames) {
-        if (frame->property("yellowStatus").toBool()) {
-            ui->clearCallsButton->show();
-            return;
-        }
-    }
+    ui->clearCallsButton->setVisible(calling);
 }
 
 void MainWindow::on_clearCallsButton_clicked()
