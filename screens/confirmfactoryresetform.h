@@ -22,6 +22,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private slots:
+    // Resets the database to the built-in teacher and class when the field
+    // reads YES; otherwise says what to type.
+    void on_factoryResetButton_clicked();
+    void on_factoryResetLineEdit_returnPressed();
     void on_cancelButton_clicked();
 
 public:

@@ -188,9 +188,17 @@ void LoginSplashForm::refreshClasses(int teacherId)
 
     // The centred "Add a Class" shows exactly when the teacher has no class.
     ui->addFirstClassButton->show();
-    const int offered = assignButtons(buttons, classes, [](QPushButton*, const Class&) {
-        // The class click comes with logging in.
-    });
+    const int offered =
+        assignButtons(buttons, classes, [this, teacherId](QPushButton* button, const Class& c) {
+            const int classId = c.id;
+            connect(button, &QPushButton::clicked, this, [this, teacherId, classId] {
+                mw->hideDialog(this);
+                mw->ui->centralWidget->show();
+                mw->loginAsTeacher(teacherId, classId, false);
+                // The teacher list greets whoever comes next.
+                ui->stackedWidget->setCurrentWidget(ui->teacherPage);
+            });
+        });
     if (offered > 0) {
         ui->addFirstClassButton->hide();
     }
@@ -237,6 +245,7 @@ void LoginSplashForm::showEvent(QShowEvent* event)
     mw->ui->footerStackedWidget->setCurrentWidget(mw->ui->blankPage);
     mw->hideDialog(this);
     mw->ui->centralWidget->show();
+    mw->loginAsTeacher(DEFAULT_TEACHER_ID, DEFAULT_CLASS_ID, false);
     mw->ui->titleStackedWidget->setCurrentWidget(mw->ui->titleRoomSetupPage);
     mw->roomLayoutWizardForm->ui->stackedWidget->setCurrentWidget(
         mw->roomLayoutWizardForm->ui->welcomePage);
