@@ -8,8 +8,10 @@
 #include "screens/loginaddclassform.h"
 #include "screens/loginaddteacherform.h"
 #include "screens/loginsplashform.h"
+#include "screens/roomlayoutwizardform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
+#include "ui_roomlayoutwizardform.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -19,6 +21,7 @@
 #include <QKeySequence>
 #include <QMutex>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -57,6 +60,10 @@ private slots:
     void namesShownAsTyped();
     void everyShowHidesTheRoom();
     void checkLogLines();
+    void classClickAndTheNextShow();
+    void firstRunCheck_data();
+    void firstRunCheck();
+    void demoModeGivesUpThePendingImport();
     void links();
     void textsFit();
 
@@ -563,6 +570,147 @@ void TestLoginScreen::checkLogLines()
     // Stations exist: the screen stays.
     QVERIFY(screen->isVisible());
     QVERIFY(window->currentDialog == nullptr);
+}
+
+void TestLoginScreen::classClickAndTheNextShow()
+{
+    window->db->addTeacher(QStringLiteral("Ms Alba"));
+    const int choir =
+        window->db->addClassForTeacher(QStringLiteral("Choir"), 2, QStringLiteral("music"), 0);
+    window->db->addStudentBox(4, 32, 16, choir);
+    window->db->addStudentBox(9, 224, 16, choir);
+    LoginSplashForm* screen = login();
+    screen->refreshTeachers();
+    screen->ui->stackedWidget->setCurrentWidget(screen->ui->teacherPage);
+    button(QStringLiteral("teacherLoginButton"), 1)->click();
+    takeLog();
+
+    button(QStringLiteral("classLoginButton"), 0)->click();
+
+    QVERIFY(screen->isHidden());
+    QVERIFY(window->ui->centralWidget->isVisible());
+    QCOMPARE(window->currentTeacherId(), 2);
+    QCOMPARE(window->currentClassId(), choir);
+    QVERIFY(takeLog().contains(QStringLiteral("loginAsTeacher: 2, class: %1").arg(choir)));
+    QCOMPARE(window->visibleStudentBoxes_().size(), 2);
+    // The next teacher is greeted by the teacher list.
+    QCOMPARE(screen->ui->stackedWidget->currentWidget(), screen->ui->teacherPage);
+    QVERIFY(window->currentDialog == nullptr);
+
+    // Logged out: the screen covers the room again, on the teacher list; the
+    // room has stations, so nothing is set up.
+    window->logoutTeacher();
+    QVERIFY(screen->isVisible());
+    QVERIFY(window->ui->centralWidget->isHidden());
+    QCOMPARE(screen->ui->stackedWidget->currentWidget(), screen->ui->teacherPage);
+    QVERIFY(takeLog().contains(QStringLiteral("numStations = 2")));
+    QVERIFY(window->currentDialog == nullptr);
+    QCOMPARE(shownButtons(QStringLiteral("teacherLoginButton")),
+             QStringList({QStringLiteral("Default Teacher"), QStringLiteral("Ms Alba")}));
+}
+
+void TestLoginScreen::firstRunCheck_data()
+{
+    QTest::addColumn<QString>("onPage");
+    QTest::addColumn<bool>("importPending");
+    QTest::addColumn<int>("stations");
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<bool>("wizard");
+
+    QTest::newRow("searching, shown") << "connectPage" << false << 0 << false << false;
+    QTest::newRow("searching, called") << "connectPage" << false << 0 << true << false;
+    QTest::newRow("take-over, shown") << "logoutOtherTeacherPage" << false << 0 << false << false;
+    QTest::newRow("take-over, called") << "logoutOtherTeacherPage" << false << 0 << true << false;
+    QTest::newRow("import pending, shown") << "teacherPage" << true << 0 << false << false;
+    QTest::newRow("import pending, called") << "teacherPage" << true << 0 << true << false;
+    QTest::newRow("a station, shown") << "teacherPage" << false << 1 << false << false;
+    QTest::newRow("a station, called") << "teacherPage" << false << 1 << true << false;
+    QTest::newRow("no station, shown") << "teacherPage" << false << 0 << false << true;
+    QTest::newRow("no station, called") << "teacherPage" << false << 0 << true << true;
+    QTest::newRow("no station, About page") << "aboutPage" << false << 0 << false << true;
+    QTest::newRow("no station, class page") << "classPage" << false << 0 << true << true;
+}
+
+void TestLoginScreen::firstRunCheck()
+{
+    QFETCH(QString, onPage);
+    QFETCH(bool, importPending);
+    QFETCH(int, stations);
+    QFETCH(bool, direct);
+    QFETCH(bool, wizard);
+
+    LoginSplashForm* screen = login();
+    Ui_MainWindow* room = window->ui.get();
+    if (stations > 0) {
+        window->db->addStudentBox(3, 32, 16, 1);
+    }
+    if (importPending) {
+        window->importTimer = new QTimer(window.get());
+    }
+    // Somewhere else than where the first run puts them.
+    window->teacherId = 5;
+    window->classId = 6;
+    RoomLayoutWizardForm* layout = window->roomLayoutWizardForm;
+    layout->ui->stackedWidget->setCurrentIndex(1);
+    screen->ui->stackedWidget->setCurrentWidget(page(onPage));
+    QCOMPARE(room->footerStackedWidget->currentWidget(), room->footerPlayPage);
+    QCOMPARE(room->titleStackedWidget->currentWidget(), room->titlePlayPage);
+    takeLog();
+
+    if (direct) {
+        screen->showEvent(nullptr);
+    } else {
+        screen->hide();
+        screen->show();
+    }
+
+    const QStringList lines = takeLog();
+    const bool checked = onPage != QLatin1String("connectPage") &&
+                         onPage != QLatin1String("logoutOtherTeacherPage") && !importPending;
+    QCOMPARE(lines.contains(QStringLiteral("numStations = %1").arg(stations)), checked);
+    QCOMPARE(lines.contains(QStringLiteral("loginAsTeacher: 1, class: 1")), wizard);
+    if (wizard) {
+        QVERIFY(screen->isHidden());
+        QVERIFY(room->centralWidget->isVisible());
+        QCOMPARE(window->currentTeacherId(), 1);
+        QCOMPARE(window->currentClassId(), 1);
+        QCOMPARE(room->footerStackedWidget->currentWidget(), room->blankPage);
+        QCOMPARE(room->titleStackedWidget->currentWidget(), room->titleRoomSetupPage);
+        QCOMPARE(layout->ui->stackedWidget->currentWidget(), layout->ui->welcomePage);
+        QVERIFY(layout->isVisible());
+        QCOMPARE(window->currentDialog, static_cast<QWidget*>(layout));
+    } else {
+        QCOMPARE(screen->isVisible(), true);
+        QVERIFY(room->centralWidget->isHidden());
+        QCOMPARE(window->currentTeacherId(), 5);
+        QCOMPARE(window->currentClassId(), 6);
+        QCOMPARE(room->footerStackedWidget->currentWidget(), room->footerPlayPage);
+        QCOMPARE(room->titleStackedWidget->currentWidget(), room->titlePlayPage);
+        QVERIFY(layout->isHidden());
+        QVERIFY(window->currentDialog == nullptr);
+        QCOMPARE(screen->ui->stackedWidget->currentWidget(), page(onPage));
+    }
+}
+
+void TestLoginScreen::demoModeGivesUpThePendingImport()
+{
+    // An import under way: its timer and the first blocks of the image.
+    window->importTimer = new QTimer(window.get());
+    window->importTimer->start(IMPORT_RETRY_MS);
+    window->tftpTransfer.kind = TftpTransfer::Kind::Import;
+    window->tftpBuffer = QByteArray(512, 'x');
+    QPointer<QTimer> timer = window->importTimer;
+
+    login()->ui->demoModeButton->click();
+
+    QVERIFY(window->demoMode);
+    QVERIFY(window->importTimer == nullptr);
+    QVERIFY(timer.isNull());
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QVERIFY(window->tftpBuffer.isEmpty());
+    // The first-run check ran: a database without stations is set up.
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(window->roomLayoutWizardForm));
+    QCOMPARE(window->currentClassId(), 1);
 }
 
 void TestLoginScreen::links()
