@@ -1,3 +1,4 @@
+#include "classroom.h"
 #include "console/mainwindow.h"
 #include "database/tavikdatabase.h"
 #include "databasefiles.h"
@@ -7,6 +8,8 @@
 #include "testfiles.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
+#include "ui_roomlayoutwizardform.h"
+#include "ui_studentbox.h"
 #include "unitsimulator.h"
 
 #include <QDir>
@@ -29,12 +32,20 @@ private slots:
 
     void takeOver();
     void demoModeWhileTheImageIsRefused();
+    void firstRunFromAnImageWithoutStations();
+    void takeOverDuringTheFirstRun();
+    void classClickRouting();
 
 private:
     bool startUnit(const QStringList& options);
     bool unitDoes(const QString& line);
     int unitCount(const QString& key) { return unit->status(key).toInt(); }
     QStringList teacherNames() const;
+    // The last control record the unit received, as it came.
+    tavik_state lastRecordOfTheUnit();
+    // The first run's set-up is on: the built-in teacher and class, the
+    // room-setup title, the wizard's welcome page.
+    void verifyFirstRunStarted();
     QString file(const QString& name) const { return files->filePath(name); }
     LoginSplashForm* login() const { return window->loginSplashForm; }
     QWidget* page() const { return login()->ui->stackedWidget->currentWidget(); }
@@ -112,6 +123,30 @@ QStringList TestLoginUnit::teacherNames() const
     return names;
 }
 
+tavik_state TestLoginUnit::lastRecordOfTheUnit()
+{
+    const QString path = file(QStringLiteral("record.bin"));
+    QFile::remove(path);
+    unitDoes(QStringLiteral("dump-record ") + path);
+    const QByteArray bytes = readFile(path);
+    return tavikStateFromDatagram(bytes.constData(), std::size_t(bytes.size()));
+}
+
+void TestLoginUnit::verifyFirstRunStarted()
+{
+    Ui_MainWindow* room = window->ui.get();
+    QVERIFY(login()->isHidden());
+    QVERIFY(room->centralWidget->isVisible());
+    QCOMPARE(window->currentTeacherId(), 1);
+    QCOMPARE(window->currentClassId(), 1);
+    QCOMPARE(room->footerStackedWidget->currentWidget(), room->blankPage);
+    QCOMPARE(room->titleStackedWidget->currentWidget(), room->titleRoomSetupPage);
+    RoomLayoutWizardForm* layout = window->roomLayoutWizardForm;
+    QVERIFY(layout->isVisible());
+    QCOMPARE(layout->ui->stackedWidget->currentWidget(), layout->ui->welcomePage);
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(layout));
+}
+
 void TestLoginUnit::takeOver()
 {
     // A new install (no station yet) in a lab where another teacher's
@@ -179,6 +214,90 @@ void TestLoginUnit::demoModeWhileTheImageIsRefused()
     QVERIFY(teacherNames().contains(QString::fromUtf8(SCHOOL_TEACHER)));
     QVERIFY(window->importTimer == nullptr);
     QVERIFY(login()->ui->exitDemoModeButton->isHidden());
+}
+
+void TestLoginUnit::firstRunFromAnImageWithoutStations()
+{
+    // The unit holds a new database: the built-in teacher and class alone.
+    const QString fresh = file(QStringLiteral("fresh.db"));
+    QVERIFY(writeDatabaseFile(fresh, version12Schema(), 12));
+    window->db->addStudentBox(1, 32, 16, 1);
+    QVERIFY(startUnit({QStringLiteral("--image"), fresh}));
+    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(),
+                             IMPORT_WAIT_MS);
+    QCOMPARE(window->db->getStationCount(), 0);
+    verifyFirstRunStarted();
+}
+
+void TestLoginUnit::takeOverDuringTheFirstRun()
+{
+    const QString fresh = file(QStringLiteral("fresh.db"));
+    QVERIFY(writeDatabaseFile(fresh, version12Schema(), 12));
+    QVERIFY(startUnit({QStringLiteral("--image"), fresh}));
+    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(),
+                             IMPORT_WAIT_MS);
+    verifyFirstRunStarted();
+
+    // While the room is being set up, another teacher's computer takes the
+    // unit; this one may take it back only by asking.
+    QVERIFY(unitDoes(QStringLiteral("adopt takeover")));
+    QVERIFY(unitDoes(QStringLiteral("serve addr2")));
+    QTRY_COMPARE_WITH_TIMEOUT(page(), login()->ui->logoutOtherTeacherPage, PAIRING_WAIT_MS);
+    // The take-over is offered, over the wizard, and stays.
+    QTest::qWait(1500);
+    QVERIFY(login()->isVisible());
+    QCOMPARE(page(), login()->ui->logoutOtherTeacherPage);
+    QWidget* top = window->childAt(window->width() / 2, window->height() / 2);
+    QVERIFY(top == login() || login()->isAncestorOf(top));
+
+    login()->ui->logoutOtherTeacherButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("serving")),
+                              qEnvironmentVariable("ZO_APP_ADDR"), PAIRING_WAIT_MS);
+    // The unit's database lands again; still no station: the set-up again.
+    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(),
+                             IMPORT_WAIT_MS);
+    verifyFirstRunStarted();
+    QCOMPARE(window->tavikState.takeOver.get(), 0u);
+}
+
+void TestLoginUnit::classClickRouting()
+{
+    RecordingMixer* mixer = recordMixer(*window);
+    QVERIFY(startUnit({QStringLiteral("--image"), schoolPath}));
+    QTRY_COMPARE_WITH_TIMEOUT(page(), login()->ui->teacherPage, IMPORT_WAIT_MS);
+    Ui_MainWindow* room = window->ui.get();
+    const bool instruments = room->studentInstrumentsButton->isChecked();
+    const bool allCall = room->allCallButton->isChecked();
+
+    // Logged out: what the unit gets routes no student.
+    const QByteArray loggedOut = expectedRouting(LOGIN_STATE_LOGGED_OUT, {}, AUDIO_MODE_PRACTICE,
+                                                 instruments, allCall);
+    QTRY_COMPARE(routingBytes(lastRecordOfTheUnit()), loggedOut);
+
+    QPushButton* teacher = shownLoginButton(login(), QStringLiteral("teacherLoginButton"),
+                                            QString::fromUtf8(SCHOOL_TEACHER));
+    QVERIFY(teacher != nullptr);
+    teacher->click();
+    QPushButton* theClass =
+        shownLoginButton(login(), QStringLiteral("classLoginButton"), QStringLiteral("Choir 3b"));
+    QVERIFY(theClass != nullptr);
+    const quint32 before = window->tavikState.sequence.get();
+    theClass->click();
+
+    // The class's seats in lecture: its two split stations, four students.
+    QCOMPARE(int(mixer->last().login), int(LOGIN_STATE_LOGGED_IN));
+    QCOMPARE(int(mixer->last().mode), int(AUDIO_MODE_LECTURE));
+    QCOMPARE(describe(mixer->last().students),
+             QStringLiteral("{3, 0, 1, -1, 0, 0} {3, 0, 2, -1, 0, 0} {4, 0, 1, -1, 0, 0} "
+                            "{4, 0, 2, -1, 0, 0}"));
+    const QByteArray lecture =
+        expectedRouting(LOGIN_STATE_LOGGED_IN, mixer->last().students, AUDIO_MODE_LECTURE,
+                        room->studentInstrumentsButton->isChecked(), room->allCallButton->isChecked());
+    QVERIFY(lecture != loggedOut);
+    QTRY_VERIFY(unit->status(QStringLiteral("last-sequence")).toUInt() > before);
+    const tavik_state record = lastRecordOfTheUnit();
+    QCOMPARE(routingBytes(record), lecture);
+    QCOMPARE(record.classSplit.get(), 1u);
 }
 
 QTEST_MAIN(TestLoginUnit)
