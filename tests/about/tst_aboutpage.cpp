@@ -3,22 +3,27 @@
 #include "console/mainwindow.h"
 #include "database/tavikdatabase.h"
 #include "databasefiles.h"
+#include "enginerefusal.h"
 #include "logcapture.h"
 #include "screens/confirmdatabaserestoreform.h"
 #include "screens/confirmfactoryresetform.h"
 #include "screens/loginsplashform.h"
 #include "tempdatalocation.h"
 #include "ui_confirmdatabaserestoreform.h"
+#include "ui_confirmfactoryresetform.h"
 #include "ui_helpdialogform.h"
 #include "ui_loginsplashform.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 
 // The About page's backup and restore on the main window, with the file
 // dialogs replaced through their seam. Runs in a namespace (the window binds
@@ -41,6 +46,11 @@ private slots:
     void restoreRefused();
     void restoreOfTheDatabaseItself();
     void failedReplacementKeepsTheDatabase();
+    void failedRestoreOpeningPutsTheOldDatabaseBack();
+    void factoryResetWord_data();
+    void factoryResetWord();
+    void factoryResetInDemoMode();
+    void failedRebuildIsNoSuccess();
 
 private:
     // The next file dialog answers `path`; its request is kept.
@@ -50,6 +60,10 @@ private:
     QByteArray checkpointedDatabase() const;
     bool exportStarted() const;
     void clickRestore();
+    // Runs `action` inside the application's event loop, as a click is run;
+    // the loop's result, or 42 when nothing ended it.
+    int runInEventLoop(const std::function<void()>& action);
+    void verifyMessage(const QString& title, const QString& text) const;
 
     LoginSplashForm* login() const { return window->loginSplashForm; }
     QString databasePath() const { return location->databasePath(); }
@@ -309,6 +323,136 @@ void TestAboutPage::failedReplacementKeepsTheDatabase()
     QVERIFY(teacherNames().contains(QStringLiteral("After the restore")));
     QVERIFY(!exportStarted());
     QVERIFY(login()->confirmDatabaseRestoreForm->isHidden());
+}
+
+int TestAboutPage::runInEventLoop(const std::function<void()>& action)
+{
+    QTimer::singleShot(0, window.get(), action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(42); });
+    guard.start(10000);
+    return QCoreApplication::exec();
+}
+
+void TestAboutPage::verifyMessage(const QString& title, const QString& text) const
+{
+    HelpDialogForm* message = window->helpDialogForm;
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->ui->label_2->text(), title);
+    QCOMPARE(message->ui->helpLabel->text(), text);
+}
+
+void TestAboutPage::failedRestoreOpeningPutsTheOldDatabaseBack()
+{
+    // A version-11 file passes the probe; its conversion, and the rebuild
+    // after it, are made to fail.
+    const QString path = location->filePath(QStringLiteral("old school.db"));
+    QVERIFY(writeDatabaseFile(path, version11Schema() + schoolRows(), 11));
+    window->db->addTeacher(QStringLiteral("Local Teacher"));
+    const QStringList before = snapshot();
+    answerDialogWith(path);
+    EngineRefusal refusal([](int action, const char* table, const char*) {
+        return action == SQLITE_CREATE_TABLE && qstrcmp(table, "globalsettings") == 0;
+    });
+    LogCapture log;
+
+    QCOMPARE(runInEventLoop([this] { clickRestore(); }), EXIT_FAILURE);
+
+    QVERIFY(log.contains(QtDebugMsg, QStringLiteral("copy successful")));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("the old one goes back")));
+    // The database that was in use is in its place for the next start, and
+    // nothing went to the unit.
+    QCOMPARE(snapshotOfFile(databasePath()), before);
+    QVERIFY(!exportStarted());
+}
+
+void TestAboutPage::factoryResetWord_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("returnKey");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("YES with blanks around it") << " YES " << false << true;
+    QTest::newRow("YES by Return") << "YES" << true << true;
+    QTest::newRow("yes") << "yes" << false << false;
+    QTest::newRow("Yes, by Return") << "Yes" << true << false;
+    QTest::newRow("nothing") << "" << false << false;
+}
+
+void TestAboutPage::factoryResetWord()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, returnKey);
+    QFETCH(bool, accepted);
+    window->db->addTeacher(QStringLiteral("Ms Alba"));
+    window->db->addStudentBox(1, 32, 16, 1);
+    const QStringList before = snapshot();
+    ConfirmFactoryResetForm* dialog = login()->confirmFactoryResetForm;
+    login()->ui->factoryResetButton->click();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->ui->factoryResetLineEdit->text(), QString());
+    dialog->ui->factoryResetLineEdit->setText(typed);
+
+    if (returnKey) {
+        QTest::keyClick(dialog->ui->factoryResetLineEdit, Qt::Key_Return);
+    } else {
+        dialog->ui->factoryResetButton->click();
+    }
+
+    if (accepted) {
+        QVERIFY(dialog->isHidden());
+        verifyMessage(QStringLiteral("Success!"), QStringLiteral("Your system has been reset."));
+        QCOMPARE(snapshot(), defaultSnapshot());
+        QCOMPARE(snapshotOfFile(exportPath()), defaultSnapshot());
+        window->helpDialogForm->ui->okButton->click();
+        QVERIFY(window->helpDialogForm->isHidden());
+        return;
+    }
+    verifyMessage(QStringLiteral("There was a problem!"),
+                  QStringLiteral("Incorrect confirmation word. You must type in YES (in all caps) "
+                                 "if you want to perform a Factory Reset."));
+    QVERIFY(dialog->isVisible());
+    // The word stays until the message is confirmed.
+    QCOMPARE(dialog->ui->factoryResetLineEdit->text(), typed);
+    window->helpDialogForm->ui->okButton->click();
+    QCOMPARE(dialog->ui->factoryResetLineEdit->text(), QString());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!exportStarted());
+}
+
+void TestAboutPage::factoryResetInDemoMode()
+{
+    window->db->addTeacher(QStringLiteral("Ms Alba"));
+    window->demoMode = true;
+    login()->ui->factoryResetButton->click();
+    ConfirmFactoryResetForm* dialog = login()->confirmFactoryResetForm;
+    dialog->ui->factoryResetLineEdit->setText(QStringLiteral("YES"));
+    dialog->ui->factoryResetButton->click();
+
+    QCOMPARE(snapshot(), defaultSnapshot());
+    QVERIFY(!exportStarted());
+    QVERIFY(!window->demoMode);
+    verifyMessage(QStringLiteral("Success!"), QStringLiteral("Your system has been reset."));
+}
+
+void TestAboutPage::failedRebuildIsNoSuccess()
+{
+    window->db->addTeacher(QStringLiteral("Ms Alba"));
+    login()->ui->factoryResetButton->click();
+    ConfirmFactoryResetForm* dialog = login()->confirmFactoryResetForm;
+    dialog->ui->factoryResetLineEdit->setText(QStringLiteral("YES"));
+    // The new database's built-in teacher cannot be written.
+    EngineRefusal refusal([](int action, const char* table, const char*) {
+        return action == SQLITE_INSERT && qstrcmp(table, "teacher") == 0;
+    });
+
+    QCOMPARE(runInEventLoop([dialog] { dialog->ui->factoryResetButton->click(); }), EXIT_FAILURE);
+
+    QVERIFY(window->helpDialogForm->isHidden() ||
+            window->helpDialogForm->ui->label_2->text() != QLatin1String("Success!"));
+    QVERIFY(!exportStarted());
+    QVERIFY(window->tftpBuffer.isEmpty());
 }
 
 QTEST_MAIN(TestAboutPage)

@@ -3,10 +3,12 @@
 #include "database/tavikdatabase.h"
 #include "databasefiles.h"
 #include "screens/confirmdatabaserestoreform.h"
+#include "screens/confirmfactoryresetform.h"
 #include "screens/loginsplashform.h"
 #include "tempdatalocation.h"
 #include "testfiles.h"
 #include "ui_confirmdatabaserestoreform.h"
+#include "ui_confirmfactoryresetform.h"
 #include "ui_loginsplashform.h"
 #include "unitsimulator.h"
 
@@ -37,6 +39,7 @@ private slots:
     void firmwareUpdateUnpaired();
     void firmwareDuringTheRestoreExport();
     void restoreGoesToTheUnit();
+    void factoryResetGoesToTheUnit();
 
 private:
     bool startUnit(QStringList options);
@@ -295,6 +298,22 @@ void TestAboutUnit::restoreGoesToTheUnit()
     QTest::qWait(2000);
     QCOMPARE(unitCount(QStringLiteral("writes")), writes);
     QCOMPARE(unitDatabase(), expected);
+}
+
+void TestAboutUnit::factoryResetGoesToTheUnit()
+{
+    QVERIFY(startUnit({}));
+    pairAndImport();
+    QCOMPARE(unitDatabase(), snapshotOfFile(schoolPath));
+
+    login()->ui->factoryResetButton->click();
+    ConfirmFactoryResetForm* dialog = login()->confirmFactoryResetForm;
+    dialog->ui->factoryResetLineEdit->setText(QStringLiteral("YES"));
+    dialog->ui->factoryResetButton->click();
+
+    QCOMPARE(snapshot(), defaultSnapshot());
+    QTRY_COMPARE_WITH_TIMEOUT(unitDatabase(), defaultSnapshot(), TRANSFER_WAIT_MS);
+    QCOMPARE(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(TestAboutUnit)

@@ -223,8 +223,7 @@ void TestLoginUnit::firstRunFromAnImageWithoutStations()
     QVERIFY(writeDatabaseFile(fresh, version12Schema(), 12));
     window->db->addStudentBox(1, 32, 16, 1);
     QVERIFY(startUnit({QStringLiteral("--image"), fresh}));
-    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(),
-                             IMPORT_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(), IMPORT_WAIT_MS);
     QCOMPARE(window->db->getStationCount(), 0);
     verifyFirstRunStarted();
 }
@@ -234,8 +233,7 @@ void TestLoginUnit::takeOverDuringTheFirstRun()
     const QString fresh = file(QStringLiteral("fresh.db"));
     QVERIFY(writeDatabaseFile(fresh, version12Schema(), 12));
     QVERIFY(startUnit({QStringLiteral("--image"), fresh}));
-    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(),
-                             IMPORT_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(), IMPORT_WAIT_MS);
     verifyFirstRunStarted();
 
     // While the room is being set up, another teacher's computer takes the
@@ -254,8 +252,7 @@ void TestLoginUnit::takeOverDuringTheFirstRun()
     QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("serving")),
                               qEnvironmentVariable("ZO_APP_ADDR"), PAIRING_WAIT_MS);
     // The unit's database lands again; still no station: the set-up again.
-    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(),
-                             IMPORT_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(), IMPORT_WAIT_MS);
     verifyFirstRunStarted();
     QCOMPARE(window->tavikState.takeOver.get(), 0u);
 }
@@ -270,8 +267,8 @@ void TestLoginUnit::classClickRouting()
     const bool allCall = room->allCallButton->isChecked();
 
     // Logged out: what the unit gets routes no student.
-    const QByteArray loggedOut = expectedRouting(LOGIN_STATE_LOGGED_OUT, {}, AUDIO_MODE_PRACTICE,
-                                                 instruments, allCall);
+    const QByteArray loggedOut =
+        expectedRouting(LOGIN_STATE_LOGGED_OUT, {}, AUDIO_MODE_PRACTICE, instruments, allCall);
     QTRY_COMPARE(routingBytes(lastRecordOfTheUnit()), loggedOut);
 
     QPushButton* teacher = shownLoginButton(login(), QStringLiteral("teacherLoginButton"),
@@ -290,9 +287,9 @@ void TestLoginUnit::classClickRouting()
     QCOMPARE(describe(mixer->last().students),
              QStringLiteral("{3, 0, 1, -1, 0, 0} {3, 0, 2, -1, 0, 0} {4, 0, 1, -1, 0, 0} "
                             "{4, 0, 2, -1, 0, 0}"));
-    const QByteArray lecture =
-        expectedRouting(LOGIN_STATE_LOGGED_IN, mixer->last().students, AUDIO_MODE_LECTURE,
-                        room->studentInstrumentsButton->isChecked(), room->allCallButton->isChecked());
+    const QByteArray lecture = expectedRouting(
+        LOGIN_STATE_LOGGED_IN, mixer->last().students, AUDIO_MODE_LECTURE,
+        room->studentInstrumentsButton->isChecked(), room->allCallButton->isChecked());
     QVERIFY(lecture != loggedOut);
     QTRY_VERIFY(unit->status(QStringLiteral("last-sequence")).toUInt() > before);
     const tavik_state record = lastRecordOfTheUnit();
