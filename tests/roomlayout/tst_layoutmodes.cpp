@@ -43,6 +43,8 @@ private slots:
 
     void roomLayoutModeFromTheMenu();
     void roomLayoutDoneStoresAndSends();
+    void doubleClickInRoomLayoutChangesNoSeat();
+    void draggedTileIsStored();
     void refusedLayoutStoresNothing_data();
     void refusedLayoutStoresNothing();
     void wizardCompleteShowsOnceAfterTheWizard();
@@ -69,6 +71,9 @@ private:
     // which sees only what was committed.
     QMap<int, QPoint> committedPlaces() const;
     void openSettingsMenu();
+    // Event timestamps, far from a fresh frame's stored release of 0.
+    ulong later(ulong ms = 1000) { return clock += ms; }
+    ulong clock = 10000;
 
     std::unique_ptr<QTemporaryDir> data;
     std::unique_ptr<MainWindow> window;
@@ -259,6 +264,62 @@ void TestLayoutModes::roomLayoutDoneStoresAndSends()
     }
     QVERIFY(!window->wizardCompleteForm->isVisible());
     QVERIFY(!window->helpDialogForm->isVisible());
+}
+
+void TestLayoutModes::doubleClickInRoomLayoutChangesNoSeat()
+{
+    enterRoom({1, 2});
+    window->ui->practiceModeButton->click();
+    StudentFrame* frame = tile(1)->ui->studentFrame;
+    window->enterRoomLayoutMode();
+    // Two releases 200 ms apart: a double click, which a movable seat ignores.
+    const ulong first = later();
+    mouse::click(frame, first);
+    mouse::click(frame, first + 200);
+    QCOMPARE(int(frame->headphoneState), int(HeadphoneNone));
+    QCOMPARE(int(tile(2)->ui->studentFrame->headphoneState), int(HeadphoneNone));
+
+    // Out of the mode the same double click listens in.
+    window->ui->roomLayoutDoneButton->click();
+    const ulong again = later();
+    mouse::click(frame, again);
+    mouse::click(frame, again + 200);
+    QCOMPARE(int(frame->headphoneState), int(HeadphoneMonitor));
+}
+
+void TestLayoutModes::draggedTileIsStored()
+{
+    enterRoom({1, 2, 3});
+    openSettingsMenu();
+    window->settingsMenu->ui->roomLayoutButton->click();
+    StudentBox* dragged = tile(2);
+    QCOMPARE(dragged->pos(), QPoint(224, 16));
+
+    // Pressed on the name and moved with the button held, in two steps.
+    QLabel* label = dragged->ui->studentNameLabel;
+    const QPoint grip(10, 10);
+    const QPoint start = label->mapToGlobal(grip);
+    const QPoint pointer(48 - 224, 96 - 16);
+    mouse::press(label, later(), grip);
+    mouse::drag(label, later(20), label->mapFromGlobal(start + pointer / 2));
+    mouse::drag(label, later(20), label->mapFromGlobal(start + pointer));
+    mouse::release(label, later(20), label->mapFromGlobal(start + pointer));
+    QCOMPARE(dragged->pos(), QPoint(48, 96));
+    // Nothing is stored while the tiles are moved.
+    QCOMPARE(committedPlaces().value(2), QPoint(224, 16));
+
+    window->ui->roomLayoutDoneButton->click();
+    const QMap<int, QPoint> places = committedPlaces();
+    QCOMPARE(places.value(2), QPoint(48, 96));
+    QCOMPARE(places.value(1), QPoint(32, 16));
+    QCOMPARE(places.value(3), QPoint(416, 16));
+    QCOMPARE(db->exports, 1);
+
+    // Out of the mode the tile stays put.
+    mouse::press(label, later(), grip);
+    mouse::drag(label, later(20), grip + QPoint(100, 100));
+    mouse::release(label, later(20), grip + QPoint(100, 100));
+    QCOMPARE(dragged->pos(), QPoint(48, 96));
 }
 
 void TestLayoutModes::refusedLayoutStoresNothing_data()
@@ -456,6 +517,11 @@ void TestLayoutModes::stationAssignmentMode()
     QCOMPARE(first->selectedText(), QStringLiteral("Student 3"));
     QTest::keyClicks(first, QStringLiteral("Ada"));
     QCOMPARE(first->text(), QStringLiteral("Ada"));
+    // Return moves on: to the second seat of the same tile, or the next tile.
+    QLineEdit* next =
+        split ? boxes.first()->ui->studentNameEditSplit_1 : boxes.at(1)->ui->studentNameEdit;
+    QTest::keyClick(first, Qt::Key_Return);
+    QTRY_VERIFY(next->hasFocus());
 
     // Done ends the mode.
     window->ui->stationAssignmentDoneButton->click();
