@@ -596,8 +596,10 @@ void TestLayoutModes::namesStoredAsTyped()
     box = tile(6);
     QLabel* label0 = split ? box->ui->studentNameLabelSplit_0 : box->ui->studentNameLabel;
     QCOMPARE(label0->text(), first);
+    QCOMPARE(label0->textFormat(), Qt::PlainText);
     if (split) {
         QCOMPARE(box->ui->studentNameLabelSplit_1->text(), second);
+        QCOMPARE(box->ui->studentNameLabelSplit_1->textFormat(), Qt::PlainText);
     }
 }
 
