@@ -103,6 +103,11 @@ public:
 
     // Room layout.
     void enterRoomLayoutMode();
+    // The tiles' positions stored as one batch; false, with nothing stored,
+    // when any of it failed.
+    bool saveStations();
+    // Station assignment: the tiles show name edits.
+    void enterStationAssignmentMode();
     // Back to the normal console: play title and footer, tiles on their play
     // pages and no longer movable.
     void on_doneButton_clicked();
@@ -119,6 +124,8 @@ public slots:
     void handleUDPControl();
     void handleTFTP();
     void layoutRoomAutomatically(int numStations);
+    void on_roomLayoutDoneButton_clicked();
+    void on_stationAssignmentDoneButton_clicked();
     void on_practiceModeButton_clicked();
 
 private slots:
