@@ -172,6 +172,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 
 MainWindow::~MainWindow()
 {
+    // Hidden while the database and the form still exist: the screens' hide
+    // and focus-out handlers run now (a class name being edited is saved)
+    // instead of during the teardown of the widgets, after both are gone.
+    hide();
     db->closeDatabase();
     ui.reset();
 }
@@ -192,10 +196,4 @@ void MainWindow::setButtonColor(QPushButton* button, QColor color)
     button->setStyleSheet(sheet);
     button->style()->unpolish(button);
     button->style()->polish(button);
-}
-
-void MainWindow::joinSelectedFramesToGroup(QPushButton* button)
-{
-    // Joining groups by colour button comes with the group actions.
-    Q_UNUSED(button)
 }
