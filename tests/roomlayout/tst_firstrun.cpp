@@ -4,16 +4,19 @@
 #include "firstrun.h"
 #include "screens/loginsplashform.h"
 #include "screens/roomlayoutwizardform.h"
+#include "screens/stationassignmentwizard.h"
 #include "screens/wizardcompleteform.h"
 #include "testfiles.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_roomlayoutwizardform.h"
+#include "ui_stationassignmentwizard.h"
 #include "ui_studentbox.h"
 #include "ui_wizardcompleteform.h"
 #include "unitsimulator.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -34,6 +37,7 @@ private slots:
     void cleanup();
 
     void firstRunReachesTheUnit();
+    void namesReachTheUnit();
     void demoModeSendsNothing();
 
 private:
@@ -49,6 +53,10 @@ private:
     // connection of its own; empty when there is none.
     QSqlDatabase unitDatabase();
     QString tempPath(const QString& name) const { return temp->filePath(name); }
+    // The unit's stations of a class, by port, with their students' names.
+    QMap<int, QStringList> unitStations(int classId);
+    // Clicks the shown button of the login screen whose text is `text`.
+    bool clickLoginButton(const QString& text);
 
     std::unique_ptr<QTemporaryDir> data;
     std::unique_ptr<QTemporaryDir> temp;
@@ -240,6 +248,104 @@ void TestFirstRun::firstRunReachesTheUnit()
     window->wizardCompleteForm->ui->cancelButton->click();
     QVERIFY(!window->wizardCompleteForm->isVisible());
     QCOMPARE(window->ui->titleStackedWidget->currentWidget(), window->ui->titlePlayPage);
+}
+
+QMap<int, QStringList> TestFirstRun::unitStations(int classId)
+{
+    QMap<int, QStringList> stations;
+    QSqlDatabase copy = unitDatabase();
+    if (!copy.isOpen()) {
+        return stations;
+    }
+    QSqlQuery query(copy);
+    query.prepare(QStringLiteral("SELECT port, name_0, name_1 FROM station_student WHERE class = "
+                                 ":class;"));
+    query.bindValue(QStringLiteral(":class"), classId);
+    if (query.exec()) {
+        while (query.next()) {
+            stations.insert(query.value(0).toInt(),
+                            {query.value(1).toString(), query.value(2).toString()});
+        }
+    }
+    return stations;
+}
+
+bool TestFirstRun::clickLoginButton(const QString& text)
+{
+    const QList<QPushButton*> buttons = window->loginSplashForm->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->isVisible() && button->text() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TestFirstRun::namesReachTheUnit()
+{
+    QVERIFY(startUnit());
+    reachTheWizard();
+    layOutTheRoom();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+                              UNIT_WAIT_MS);
+    window->wizardCompleteForm->ui->logOutButton->click();
+    QVERIFY(window->loginSplashForm->isVisible());
+
+    // A new teacher with a split class, logged in from the login screen.
+    window->addTeacher(QStringLiteral("Mr Okafor"));
+    int teacher = 0;
+    QVERIFY(window->db->forEachTeacher([&teacher](const Teacher& t) {
+        if (t.name == QLatin1String("Mr Okafor")) {
+            teacher = t.id;
+        }
+    }));
+    const int french =
+        window->addClass(QStringLiteral("French 7"), teacher, QStringLiteral("language"), 1);
+    QVERIFY(french > 0);
+    window->loginSplashForm->ui->stackedWidget->setCurrentWidget(
+        window->loginSplashForm->ui->teacherPage);
+    QVERIFY(clickLoginButton(QStringLiteral("Mr Okafor")));
+    QVERIFY(clickLoginButton(QStringLiteral("French 7")));
+    QVERIFY(!window->loginSplashForm->isVisible());
+    QVERIFY(window->stationAssignmentWizard->isVisible());
+
+    window->stationAssignmentWizard->ui->stationAssignmentModeButton->click();
+    QCOMPARE(window->ui->titleStackedWidget->currentWidget(),
+             window->ui->titleStationAssignmentPage);
+    const QVector<StudentBox*> boxes = window->visibleStudentBoxes_();
+    QCOMPARE(boxes.size(), 2);
+    const QMap<int, QStringList> typed = {
+        {2, {QStringLiteral("Émile"), QStringLiteral("O'Neil \"Jo\"")}},
+        {7, {QStringLiteral("<i>Kai</i>"), QString(QLatin1String(""))}}};
+    for (StudentBox* box : boxes) {
+        box->ui->studentNameEditSplit_0->setText(typed.value(box->port).at(0));
+        box->ui->studentNameEditSplit_1->setText(typed.value(box->port).at(1));
+    }
+
+    // A station becomes present while the names are typed: it is not placed
+    // yet, and the typed names stay.
+    QVERIFY(unitDoes(QStringLiteral("presence 0x4042")));
+    QTRY_COMPARE_WITH_TIMEOUT(window->healthyStudents(), QVector<int>({1, 6, 14}), UNIT_WAIT_MS);
+    QTest::qWait(SETTLE_MS);
+    QCOMPARE(window->visibleStudentBoxes_().size(), 2);
+    for (StudentBox* box : boxes) {
+        QCOMPARE(box->ui->stackedWidget->currentWidget(), box->ui->setupPageSplit);
+        QCOMPARE(box->ui->studentNameEditSplit_0->text(), typed.value(box->port).at(0));
+        QCOMPARE(box->ui->studentNameEditSplit_1->text(), typed.value(box->port).at(1));
+    }
+    int stations = 0;
+    QVERIFY(window->db->forEachStation(french, [&stations](const Station&) { ++stations; }));
+    QCOMPARE(stations, 2);
+
+    // After Done the names are stored and sent, and the new station is
+    // placed and sent too.
+    window->ui->stationAssignmentDoneButton->click();
+    QMap<int, QStringList> expected = typed;
+    expected.insert(15, {QStringLiteral("Student 15"), QStringLiteral("Student 15")});
+    QTRY_COMPARE_WITH_TIMEOUT(unitStations(french), expected, UNIT_WAIT_MS);
+    QCOMPARE(window->visibleStudentBoxes_().size(), 3);
+    QCOMPARE(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"));
 }
 
 void TestFirstRun::demoModeSendsNothing()

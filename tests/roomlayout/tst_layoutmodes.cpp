@@ -57,6 +57,8 @@ private slots:
     void namesStoredAsTyped();
 
     void assignmentWizardNextHidesItFirst();
+    void assignmentWizardOnANewClass_data();
+    void assignmentWizardOnANewClass();
     void addATeacherLogsOutFirst();
     void teachAClassOnlyCloses();
     void outsidePressClosesOnlyTheCompleteDialog();
@@ -64,6 +66,7 @@ private slots:
 private:
     // Stations of class 1 at these ports, in a row; then into the room.
     void enterRoom(const QVector<int>& ports, bool split = false);
+    void login(int teacherId, int classId);
     StudentBox* tile(int port) const;
     QWidget* title() const { return window->ui->titleStackedWidget->currentWidget(); }
     QWidget* footer() const { return window->ui->footerStackedWidget->currentWidget(); }
@@ -163,11 +166,17 @@ void TestLayoutModes::enterRoom(const QVector<int>& ports, bool split)
         x += 192;
     }
     window->db->updateClassSplit(1, split ? 1 : 0);
-    window->hideDialog(window->loginSplashForm);
-    window->ui->centralWidget->show();
-    window->refreshStations();
+    login(1, 1);
     QCOMPARE(window->visibleStudentBoxes_().size(), ports.size());
     db->exports = 0;
+}
+
+void TestLayoutModes::login(int teacherId, int classId)
+{
+    // As the login screen's class button does.
+    window->hideDialog(window->loginSplashForm);
+    window->ui->centralWidget->show();
+    window->loginAsTeacher(teacherId, classId, false);
 }
 
 StudentBox* TestLayoutModes::tile(int port) const
@@ -623,6 +632,71 @@ void TestLayoutModes::assignmentWizardNextHidesItFirst()
     QVERIFY(!wizard->isVisible());
     QCOMPARE(window->currentDialog, nullptr);
     QCOMPARE(title(), window->ui->titlePlayPage);
+}
+
+void TestLayoutModes::assignmentWizardOnANewClass_data()
+{
+    QTest::addColumn<bool>("next");
+    QTest::newRow("Next") << true;
+    QTest::newRow("Exit") << false;
+}
+
+void TestLayoutModes::assignmentWizardOnANewClass()
+{
+    QFETCH(bool, next);
+
+    enterRoom({4, 9});
+    window->addTeacher(QStringLiteral("Ms Rowe"));
+    int teacher = 0;
+    QVERIFY(window->db->forEachTeacher([&teacher](const Teacher& t) {
+        if (t.name == QLatin1String("Ms Rowe")) {
+            teacher = t.id;
+        }
+    }));
+    QVERIFY(teacher > 1);
+    const int choir =
+        window->addClass(QStringLiteral("Choir"), teacher, QStringLiteral("music"), 0);
+    QVERIFY(choir > 0);
+
+    // A new class gets the built-in class's room and the wizard.
+    login(teacher, choir);
+    StationAssignmentWizard* wizard = window->stationAssignmentWizard;
+    QVERIFY(wizard->isVisible());
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(wizard));
+    QCOMPARE(window->visibleStudentBoxes_().size(), 2);
+
+    if (next) {
+        bool hiddenOnEntry = false;
+        connect(window->ui->titleStackedWidget, &QStackedWidget::currentChanged, this,
+                [&] { hiddenOnEntry = !wizard->isVisible(); });
+        wizard->ui->stationAssignmentModeButton->click();
+        QVERIFY(hiddenOnEntry);
+        QCOMPARE(title(), window->ui->titleStationAssignmentPage);
+        QLineEdit* first = tile(4)->ui->studentNameEdit;
+        QTRY_VERIFY(first->hasFocus());
+        QCOMPARE(first->selectedText(), QStringLiteral("Student 4"));
+        QTest::keyClicks(first, QStringLiteral("Bea"));
+        window->ui->stationAssignmentDoneButton->click();
+        bool isNull = true;
+        QCOMPARE(storedName(tile(4)->ui->studentFrame->studentId, &isNull), QStringLiteral("Bea"));
+    } else {
+        wizard->ui->exitWizardButton->click();
+        QVERIFY(!wizard->isVisible());
+        QCOMPARE(window->currentDialog, nullptr);
+        QCOMPARE(title(), window->ui->titlePlayPage);
+        // The copied stations keep their default names.
+        QStringList names;
+        QVERIFY(window->db->forEachStudent(choir,
+                                           [&names](const Student& s) { names.append(s.name); }));
+        QCOMPARE(names, QStringList({"Student 4", "Student 4", "Student 9", "Student 9"}));
+    }
+
+    // Entering the class again shows no wizard, whichever way it was closed.
+    window->logoutTeacher();
+    login(teacher, choir);
+    QVERIFY(!wizard->isVisible());
+    QCOMPARE(window->currentDialog, nullptr);
+    QCOMPARE(window->db->getStationCount(), 4);
 }
 
 void TestLayoutModes::addATeacherLogsOutFirst()
