@@ -93,6 +93,10 @@ void TestFirstRun::init()
     qputenv("XDG_DATA_HOME", data->path().toUtf8());
     window = std::make_unique<MainWindow>();
     window->resize(window->minimumSize());
+    // Shown before the unit speaks, as the program is: a window not yet shown
+    // has no visible login screen, and the link would treat it as logged in.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     unit = std::make_unique<UnitSimulator>();
 }
 
@@ -156,8 +160,6 @@ QSqlDatabase TestFirstRun::unitDatabase()
 
 void TestFirstRun::reachTheWizard()
 {
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     LoginSplashForm* login = window->loginSplashForm;
     // Paired, the unit's database read, the login screen on the teacher list.
     QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr &&
@@ -350,14 +352,12 @@ void TestFirstRun::namesReachTheUnit()
 
 void TestFirstRun::demoModeSendsNothing()
 {
-    QVERIFY(startUnit());
     // Demo mode chosen before the unit is heard: nothing is read from it.
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->demoMode = true;
     window->loginSplashForm->ui->stackedWidget->setCurrentWidget(
         window->loginSplashForm->ui->teacherPage);
     firstrun::start(window.get());
+    QVERIFY(startUnit());
     QTRY_COMPARE_WITH_TIMEOUT(window->healthyStudents(), QVector<int>({1, 6}), UNIT_WAIT_MS);
     layOutTheRoom();
     window->wizardCompleteForm->ui->cancelButton->click();
