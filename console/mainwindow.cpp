@@ -205,6 +205,11 @@ void MainWindow::enterRoomLayoutMode()
     // The room-layout mode comes with the room-layout screens.
 }
 
+void MainWindow::enterStationAssignmentMode()
+{
+    // The station-assignment mode comes with the station-assignment screens.
+}
+
 void MainWindow::layoutRoomAutomatically(int numStations)
 {
     // The automatic room layout comes with the room-layout wizard.

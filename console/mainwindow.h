@@ -103,6 +103,8 @@ public:
 
     // Room layout.
     void enterRoomLayoutMode();
+    // Naming the students of the current class's stations.
+    void enterStationAssignmentMode();
     // Back to the normal console: play title and footer, tiles on their play
     // pages and no longer movable.
     void on_doneButton_clicked();
