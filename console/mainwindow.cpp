@@ -199,19 +199,3 @@ void MainWindow::joinSelectedFramesToGroup(QPushButton* button)
     // Joining groups by colour button comes with the group actions.
     Q_UNUSED(button)
 }
-
-void MainWindow::enterRoomLayoutMode()
-{
-    // The room-layout mode comes with the room-layout screens.
-}
-
-void MainWindow::enterStationAssignmentMode()
-{
-    // The station-assignment mode comes with the station-assignment screens.
-}
-
-void MainWindow::layoutRoomAutomatically(int numStations)
-{
-    // The automatic room layout comes with the room-layout wizard.
-    Q_UNUSED(numStations)
-}

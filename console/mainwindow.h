@@ -103,7 +103,10 @@ public:
 
     // Room layout.
     void enterRoomLayoutMode();
-    // Naming the students of the current class's stations.
+    // The tiles' positions stored as one batch; false, with nothing stored,
+    // when any of it failed.
+    bool saveStations();
+    // Station assignment: the tiles show name edits.
     void enterStationAssignmentMode();
     // Back to the normal console: play title and footer, tiles on their play
     // pages and no longer movable.
@@ -121,6 +124,8 @@ public slots:
     void handleUDPControl();
     void handleTFTP();
     void layoutRoomAutomatically(int numStations);
+    void on_roomLayoutDoneButton_clicked();
+    void on_stationAssignmentDoneButton_clicked();
     void on_practiceModeButton_clicked();
 
 private slots:
