@@ -193,9 +193,3 @@ void MainWindow::setButtonColor(QPushButton* button, QColor color)
     button->style()->unpolish(button);
     button->style()->polish(button);
 }
-
-void MainWindow::joinSelectedFramesToGroup(QPushButton* button)
-{
-    // Joining groups by colour button comes with the group actions.
-    Q_UNUSED(button)
-}
