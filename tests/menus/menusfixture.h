@@ -10,7 +10,7 @@
 
 // A main window as the program makes it, shown, over a database of its own.
 // The window binds UDP 8080 and broadcasts: only in a network namespace.
-struct TitleBarFixture {
+struct MenusFixture {
     std::unique_ptr<QTemporaryDir> data;
     std::unique_ptr<MainWindow> window;
 

@@ -1,8 +1,8 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "console/volumemenu.h"
+#include "menusfixture.h"
 #include "screens/settingsexpanded.h"
-#include "titlebarfixture.h"
 #include "ui_helpdialogform.h"
 #include "ui_mainwindow.h"
 #include "ui_volumemenu.h"
@@ -55,7 +55,7 @@ private:
     bool soundsButtonShows(const QString& icon) const;
     void pressOk();
 
-    TitleBarFixture fixture;
+    MenusFixture fixture;
 };
 
 namespace {
@@ -89,7 +89,7 @@ QByteArray bigEndian(quint32 value)
 
 void TestVolumeMenu::initTestCase()
 {
-    TitleBarFixture::initApplication();
+    MenusFixture::initApplication();
     // The two lock pictures differ, so the button's picture tells them apart.
     QVERIFY(!iconImage(QIcon(LOCKED_ICON)).isNull());
     QVERIFY(iconImage(QIcon(LOCKED_ICON)) != iconImage(QIcon(UNLOCKED_ICON)));
