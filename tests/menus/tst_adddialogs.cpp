@@ -1,4 +1,5 @@
 #include "console/mainwindow.h"
+#include "console/settingsmenu.h"
 #include "database/tavikdatabase.h"
 #include "logcapture.h"
 #include "menusfixture.h"
@@ -8,6 +9,9 @@
 #include "screens/settingsexpanded.h"
 #include "ui_loginaddclassform.h"
 #include "ui_loginaddteacherform.h"
+#include "ui_mainwindow.h"
+#include "ui_settingsexpanded.h"
+#include "ui_settingsmenu.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -77,6 +81,11 @@ void TestAddDialogs::init()
         }
     });
     QVERIFY(alba > 1);
+    // Logged in to a class of her own; the login screen is still up.
+    const int choir =
+        window()->db->addClassForTeacher(QStringLiteral("Choir"), alba, QStringLiteral("music"), 0);
+    window()->db->addStudentBox(1, 32, 16, choir);
+    window()->loginAsTeacher(alba, choir, false);
     QVERIFY(!QFile::exists(exportPath()));
 }
 
@@ -119,18 +128,23 @@ QPushButton* TestAddDialogs::cancelButton(const QString& which) const
 
 void TestAddDialogs::open(const QString& which, const QString& road)
 {
-    window()->loginAddClassForm->teacherId = alba;
     QWidget* w = dialog(which);
     if (road == QLatin1String("login")) {
+        // As the login screen's buttons do.
+        window()->loginAddClassForm->teacherId = alba;
         w->setProperty("fromlogin", true);
         window()->showDialog(w);
     } else {
-        // "+ Add Class" of the panel, which is current.
+        // "+ Add Class" of the settings panel, opened from the settings menu.
+        window()->loginSplashForm->hide();
         if (window()->currentDialog != window()->settingsExpanded) {
-            window()->showDialog(window()->settingsExpanded);
+            window()->ui->settingsButton->click();
+            window()->settingsMenu->ui->teacherClassStudentButton->click();
         }
-        w->setProperty("fromlogin", false);
-        window()->showDialogStacked(w);
+        QCOMPARE(window()->currentDialog, static_cast<QWidget*>(window()->settingsExpanded));
+        window()->settingsExpanded->ui->classAddButton->click();
+        QCOMPARE(window()->loginAddClassForm->teacherId, alba);
+        QVERIFY(!window()->settingsExpanded->isEnabled());
     }
     QVERIFY(w->isVisible());
 }
@@ -225,6 +239,8 @@ void TestAddDialogs::closing()
     } else if (current == QLatin1String("panel")) {
         expected = window()->settingsExpanded;
         QVERIFY(window()->settingsExpanded->isVisible());
+        // Back on the panel, which takes the teacher's clicks again.
+        QVERIFY(window()->settingsExpanded->isEnabled());
     }
     QCOMPARE(window()->currentDialog, expected);
     // Whatever was added went to the unit's copy.
@@ -288,13 +304,16 @@ void TestAddDialogs::limitsRefusedWhileTheDialogCloses()
 void TestAddDialogs::newClassIsMusicWithSixPresets()
 {
     open(QStringLiteral("class"), QStringLiteral("login"));
-    QTest::keyClicks(nameField(QStringLiteral("class")), QStringLiteral("Choir"));
+    QTest::keyClicks(nameField(QStringLiteral("class")), QStringLiteral("Strings"));
     okButton(QStringLiteral("class"))->click();
 
     QList<Class> classes;
-    window()->db->forEachClass(alba, [&classes](const Class& c) { classes.append(c); });
+    window()->db->forEachClass(alba, [&classes](const Class& c) {
+        if (c.name == QLatin1String("Strings")) {
+            classes.append(c);
+        }
+    });
     QCOMPARE(classes.size(), 1);
-    QCOMPARE(classes.at(0).name, QStringLiteral("Choir"));
     QCOMPARE(classes.at(0).type, QStringLiteral("music"));
     QCOMPARE(classes.at(0).split, 0);
     QStringList presets;
@@ -372,7 +391,7 @@ void TestAddDialogs::demoModeAddsWithoutExport()
     okButton(QStringLiteral("class"))->click();
 
     QCOMPARE(rows(QStringLiteral("teacher")), 3);
-    QCOMPARE(rows(QStringLiteral("class")), 1);
+    QCOMPARE(rows(QStringLiteral("class")), 2);
     QVERIFY(!QFile::exists(exportPath()));
 }
 

@@ -1,10 +1,13 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "console/settingsmenu.h"
 #include "console/volumemenu.h"
 #include "menusfixture.h"
 #include "screens/settingsexpanded.h"
 #include "ui_helpdialogform.h"
 #include "ui_mainwindow.h"
+#include "ui_settingsexpanded.h"
+#include "ui_settingsmenu.h"
 #include "ui_volumemenu.h"
 
 #include <QIcon>
@@ -474,9 +477,10 @@ void TestVolumeMenu::menuEnabledOnceTheNoticeGoes_data()
     QTest::addColumn<QString>("road");
     QTest::newRow("OK") << "ok";
     // The settings panel's help replaces the notice (and its callback).
-    QTest::newRow("replaced by another message") << "replaced";
-    // As the settings panel's hide hides the message.
-    QTest::newRow("hidden without OK") << "hidden";
+    QTest::newRow("replaced by the panel's help") << "replaced";
+    // The panel's hide hides the message shown over it.
+    QTest::newRow("hidden with the panel") << "panel";
+    QTest::newRow("hidden by itself") << "hidden";
 }
 
 void TestVolumeMenu::menuEnabledOnceTheNoticeGoes()
@@ -489,19 +493,23 @@ void TestVolumeMenu::menuEnabledOnceTheNoticeGoes()
 
     if (road == QLatin1String("ok")) {
         pressOk();
-    } else if (road == QLatin1String("replaced")) {
-        // The teacher goes on to the settings panel and asks for its help.
-        window()->showDialog(window()->settingsExpanded);
-        QVERIFY(!menu()->isVisible());
-        bool helpOk = false;
-        window()->showSimpleDialog(QStringLiteral("Help"), QStringLiteral("Shared presets."),
-                                   [&helpOk] { helpOk = true; });
-        QVERIFY(message->isVisible());
-        pressOk();
-        QVERIFY(helpOk);
-        window()->hideDialog(window()->settingsExpanded);
-    } else {
+    } else if (road == QLatin1String("hidden")) {
         message->hide();
+    } else {
+        // With the notice still up, the teacher goes on to the settings panel.
+        window()->ui->settingsButton->click();
+        window()->settingsMenu->ui->teacherClassStudentButton->click();
+        QCOMPARE(window()->currentDialog, static_cast<QWidget*>(window()->settingsExpanded));
+        QVERIFY(!menu()->isVisible());
+        QVERIFY(message->isVisible());
+        if (road == QLatin1String("replaced")) {
+            window()->settingsExpanded->ui->globalPresetHelpButton->click();
+            QVERIFY(message->isVisible());
+            QCOMPARE(message->ui->label_2->text(), QStringLiteral("Help"));
+            pressOk();
+        }
+        window()->settingsExpanded->ui->settingsExpandedDoneButton->click();
+        QVERIFY(!window()->settingsExpanded->isVisible());
     }
     QVERIFY(!message->isVisible());
 
