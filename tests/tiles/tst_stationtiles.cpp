@@ -883,6 +883,13 @@ void TestStationTiles::tileLook()
     } else {
         QVERIFY2(edge != QColor(200, 37, 44), qPrintable(edge.name()));
     }
+
+    // Deselected, the seat looks as it would unselected.
+    if (selected) {
+        box->ui->studentFrame->setSelected(false);
+        const QColor unselected = calling ? QColor(255, 255, 0) : QColor(255, 255, 255);
+        QCOMPARE(box->grab().toImage().pixelColor(140, 8), unselected);
+    }
 }
 
 void TestStationTiles::markedUpNamesShowLiterally_data()
