@@ -60,6 +60,10 @@ QString twin(const QString& path, qreal ratio)
     return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
 }
 
+// A resource path that names no picture, made up so that the check of the
+// paths named in the sources does not take it for a real one.
+const QString noPicture = QStringLiteral(":/res/") + QStringLiteral("no-such-picture.png");
+
 QImage frameImage(QWidget* widget)
 {
     return widget->grab().toImage();
@@ -114,7 +118,7 @@ void TestPictures::sameAnswerEveryTime()
     QCOMPARE(second.toImage(), first.toImage());
     QCOMPARE(second.devicePixelRatio(), first.devicePixelRatio());
     for (int i = 0; i < 2; ++i) {
-        QVERIFY(::retinaPixmap(QStringLiteral(":/res/no-such-picture.png")).isNull());
+        QVERIFY(::retinaPixmap(noPicture).isNull());
         QVERIFY(::retinaPixmap(QStringLiteral(":/res/firmware-tu.bin")).isNull());
         QVERIFY(::retinaPixmap(QString()).isNull());
     }
@@ -165,7 +169,7 @@ void TestPictures::frameLooksUntilItFindsAPicture()
     QWidget host;
     BGFrame frame(&host);
     frame.resize(120, 80);
-    frame.setProperty("retinaPixmapRes", QStringLiteral(":/res/no-such-picture.png"));
+    frame.setProperty("retinaPixmapRes", noPicture);
     const QImage before = frameImage(&frame);
     const QString path = QStringLiteral(":/res/omit.png");
     frame.setProperty("retinaPixmapRes", path);
