@@ -1,9 +1,15 @@
 #include "console/studentbox.h"
 
+#include "console/focuseventfilter.h"
 #include "console/mainwindow.h"
 #include "console/studentframe.h"
+#include "console/tiledrag.h"
+#include "database/tavikdatabaseinterface.h"
+#include "ui_mainwindow.h"
 #include "ui_studentbox.h"
 
+#include <QDebug>
+#include <QMouseEvent>
 #include <QStyle>
 
 StudentBox::StudentBox(int stationId, QWidget* parent)
@@ -15,6 +21,15 @@ StudentBox::StudentBox(int stationId, QWidget* parent)
     ui->portNumber->hide();
     ui->portNumberSplit_0->hide();
     ui->portNumberSplit_1->hide();
+
+    QWidget* const watched[] = {ui->headphoneLabel,        ui->headphoneLabelSplit_0,
+                                ui->headphoneLabelSplit_1, ui->studentFrame,
+                                ui->studentFrameSplit,     ui->studentBoxFrameSplit_0,
+                                ui->studentBoxFrameSplit_1};
+    for (QWidget* widget : watched) {
+        widget->installEventFilter(this);
+    }
+    ui->studentNameEdit->installEventFilter(new FocusEventFilter(this));
 
     struct Seat {
         StudentFrame* frame;
@@ -85,4 +100,83 @@ void StudentBox::setStatus(const char* property, bool value)
     if (mw != nullptr) {
         mw->hideOrShowClearCallsButton();
     }
+}
+
+void StudentBox::save(TavikDatabaseInterface* db)
+{
+    db->updateStation(stationId, x(), y());
+}
+
+bool StudentBox::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Gesture || type == QEvent::GestureOverride) {
+        qDebug() << "StudentBox: gesture event" << type << "on" << watched->objectName();
+    }
+    if (!movable || (watched != ui->studentFrame && watched != ui->studentFrameSplit)) {
+        return QWidget::eventFilter(watched, event);
+    }
+
+    if (type == QEvent::MouseButtonPress) {
+        pressPosition = static_cast<QMouseEvent*>(event)->localPos();
+        pressTilePosition = pos();
+        raise();
+    } else if (type == QEvent::MouseMove) {
+        // The frame moves with the tile, so its coordinates of the pointer
+        // change by what the tile still has to move.
+        const QPointF delta = static_cast<QMouseEvent*>(event)->localPos() - pressPosition;
+        const std::optional<QPoint> place =
+            tiledrag::target(pos(), size(), delta, mw->ui->onlyPage->size());
+        if (place) {
+            move(*place);
+        }
+    } else if (type == QEvent::MouseButtonRelease) {
+        // Tiles may overlap, but one must not hide another completely.
+        const QVector<StudentBox*> boxes = mw->visibleStudentBoxes_();
+        for (const StudentBox* other : boxes) {
+            if (other != this && other->geometry() == geometry()) {
+                move(pressTilePosition);
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StudentBox::mouseMoveEvent(QMouseEvent* event)
+{
+    Q_UNUSED(event)
+}
+
+void StudentBox::setNextStudentNameEditFocus()
+{
+    QVector<QLineEdit*> edits;
+    const QVector<StudentBox*> boxes = mw->visibleStudentBoxes_();
+    for (const StudentBox* box : boxes) {
+        if (box->split) {
+            edits.append(box->ui->studentNameEditSplit_0);
+            edits.append(box->ui->studentNameEditSplit_1);
+        } else {
+            edits.append(box->ui->studentNameEdit);
+        }
+    }
+    const int at = edits.indexOf(qobject_cast<QLineEdit*>(sender()));
+    if (at >= 0 && at + 1 < edits.size()) {
+        edits.at(at + 1)->setFocus();
+    }
+}
+
+void StudentBox::on_studentNameEdit_returnPressed()
+{
+    setNextStudentNameEditFocus();
+}
+
+void StudentBox::on_studentNameEditSplit_0_returnPressed()
+{
+    setNextStudentNameEditFocus();
+}
+
+void StudentBox::on_studentNameEditSplit_1_returnPressed()
+{
+    setNextStudentNameEditFocus();
 }

@@ -8,8 +8,12 @@ QT_BEGIN_NAMESPACE
 class Ui_StudentBox;
 QT_END_NAMESPACE
 
+class TavikDatabaseInterface;
+
 // The tile of one student station in the room: the station's port and names,
-// its three seat frames, and its presence and call marks.
+// its three seat frames, and its presence and call marks. While the room
+// layout is edited it can be dragged; in station assignment Return moves from
+// one name edit to the next.
 class StudentBox : public QWidget {
     Q_OBJECT
 
@@ -22,9 +26,27 @@ public:
     // Sets a boolean status property ("greenStatus" or "yellowStatus") on all
     // six frames of the tile and restyles them.
     void setStatus(const char* property, bool value);
+    // Stores the tile's place in the room as its station's position.
+    void save(TavikDatabaseInterface* db);
+    // Gives the keyboard focus to the name edit after the one that sent the
+    // Return, in the order of the visible tiles.
+    void setNextStudentNameEditFocus();
+
+    // The drag of the tile; never takes an event.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
     void setMovable(bool value);
+
+protected:
+    // Moves that reach the tile itself stop here instead of going on to the
+    // room.
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private slots:
+    void on_studentNameEdit_returnPressed();
+    void on_studentNameEditSplit_0_returnPressed();
+    void on_studentNameEditSplit_1_returnPressed();
 
 public:
     Ui_StudentBox* ui = nullptr;

@@ -3,9 +3,11 @@
 #include "console/groupcolors.h"
 #include "console/mainwindow.h"
 #include "console/retinapixmap.h"
+#include "console/studentbox.h"
 #include "ui_mainwindow.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,6 +22,24 @@ void restyle(QWidget* widget)
 }
 
 constexpr int GROUP_ACTION_BUTTONS_MAX = 5;
+// A press held this long is a long press.
+constexpr int LONG_PRESS_MS = 300;
+// A second release less than this after the first makes a double click.
+constexpr quint64 DOUBLE_CLICK_MS = 500;
+// A release not followed by a second one is a single click after this.
+constexpr int SINGLE_CLICK_MS = 600;
+
+bool isGroupNumber(int g)
+{
+    return g >= 0 && g < GROUP_COUNT;
+}
+
+// True while the title bar shows the normal teaching page (not room layout,
+// station assignment or another title).
+bool onTitlePlayPage()
+{
+    return mw->ui->titleStackedWidget->currentWidget() == mw->ui->titlePlayPage;
+}
 
 } // namespace
 
@@ -27,7 +47,10 @@ StudentFrame::StudentFrame(QWidget* parent) : QFrame(parent)
 {
     pressTimer.setSingleShot(true);
     clickTimer.setSingleShot(true);
+    installEventFilter(this);
     setProperty("lastRelease", quint64(0));
+    connect(&pressTimer, &QTimer::timeout, this, [this] { longPress(); });
+    connect(&clickTimer, &QTimer::timeout, this, [this] { singleClick(); });
 }
 
 StudentFrame::~StudentFrame() = default;
@@ -62,7 +85,9 @@ void StudentFrame::setSelected(bool selected)
             continue;
         }
         anySelected = true;
-        if (frame->group != -1 && !groups.contains(frame->group)) {
+        // A recalled preset may hold any number; only groups that have a
+        // colour (and that the group actions know) get a button.
+        if (isGroupNumber(frame->group) && !groups.contains(frame->group)) {
             groups.append(frame->group);
         }
     }
@@ -80,9 +105,7 @@ void StudentFrame::setSelected(bool selected)
             const int g = groups.at(i);
             button->setProperty("group", g);
             button->show();
-            if (g >= 0 && g < GROUP_COUNT) {
-                mw->setButtonColor(button, group_colors.at(static_cast<std::size_t>(g)));
-            }
+            mw->setButtonColor(button, group_colors.at(static_cast<std::size_t>(g)));
         }
     }
     mw->ui->footerStackedWidget->setCurrentWidget(mw->ui->groupActionPage);
@@ -131,7 +154,132 @@ void StudentFrame::setGroup(int g)
     group = g;
     if (g == -1) {
         personIcon->setPixmap(normalPixmap);
-    } else if (g >= 0 && g < GROUP_COUNT) {
+    } else if (isGroupNumber(g)) {
         setStudentColor(group_colors.at(static_cast<std::size_t>(g)));
     }
+}
+
+void StudentFrame::clearHeadphones()
+{
+    headphoneIcon->setPixmap(QPixmap());
+    headphoneState = HeadphoneNone;
+}
+
+void StudentFrame::setGroupHeadphoneState()
+{
+    if (!mw->ui->groupModeButton->isChecked() || group == -1) {
+        return;
+    }
+    const QPixmap icon = headphoneIcon->pixmap(Qt::ReturnByValue);
+    const QVector<StudentFrame*> frames = mw->visibleStudentFrames();
+    for (StudentFrame* frame : frames) {
+        if (frame != this && frame->group == group) {
+            frame->headphoneIcon->setPixmap(icon);
+            frame->headphoneState = headphoneState;
+        }
+    }
+}
+
+void StudentFrame::studentFramePress()
+{
+    if (movable) {
+        return;
+    }
+    const bool lecture = mw->ui->lectureModeButton->isChecked();
+    const bool practice = mw->ui->practiceModeButton->isChecked();
+    const bool groupMode = mw->ui->groupModeButton->isChecked();
+    const bool performance = mw->ui->performanceButton->isChecked();
+
+    // One seat at a time in practice and group mode; in lecture mode (and
+    // while the whole class performs) several may talk.
+    if (groupMode || (practice && !performance)) {
+        const QVector<StudentFrame*> frames = mw->visibleStudentFrames();
+        for (StudentFrame* frame : frames) {
+            if (frame != this) {
+                frame->clearHeadphones();
+            }
+        }
+    }
+
+    switch (headphoneState) {
+    case HeadphoneTalk:
+        clearHeadphones();
+        box->setStatus("yellowStatus", false);
+        break;
+    case HeadphoneMonitor:
+        setHeadphoneState(HeadphoneTalk);
+        break;
+    case HeadphoneNone:
+        // A calling student is answered at once.
+        setHeadphoneState(lecture || property("yellowStatus").toBool() ? HeadphoneTalk
+                                                                       : HeadphoneMonitor);
+        break;
+    default:
+        break;
+    }
+
+    setGroupHeadphoneState();
+    mw->mixerStateChanged();
+}
+
+void StudentFrame::longPress()
+{
+    if (!onTitlePlayPage()) {
+        return;
+    }
+    if (mw->ui->groupModeButton->isChecked()) {
+        // Selecting seats for the group actions sends nothing.
+        setSelected(!property("selected").toBool());
+    } else if (mw->ui->lectureModeButton->isChecked()) {
+        if (headphoneState == HeadphoneOmit) {
+            clearHeadphones();
+        } else if (headphoneState == HeadphoneNone) {
+            setHeadphoneState(HeadphoneOmit);
+        }
+        mw->mixerStateChanged();
+    }
+}
+
+void StudentFrame::singleClick()
+{
+    if (headphoneState != HeadphoneOmit) {
+        clearHeadphones();
+    }
+    box->setStatus("yellowStatus", false);
+    setGroupHeadphoneState();
+    mw->mixerStateChanged();
+}
+
+bool StudentFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (pressTimer.isActive()) {
+                pressTimer.stop();
+            } else {
+                pressTimer.start(LONG_PRESS_MS);
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // The event's own time, so that a busy event loop does not turn
+            // two quick clicks into two single ones.
+            const quint64 t = static_cast<QMouseEvent*>(event)->timestamp();
+            const quint64 last = property("lastRelease").toULongLong();
+            if (t - last >= DOUBLE_CLICK_MS) {
+                setProperty("lastRelease", t);
+                clickTimer.start(SINGLE_CLICK_MS);
+            } else {
+                // The second release: no single click follows.
+                studentFramePress();
+                setProperty("lastRelease", quint64(0));
+                if (clickTimer.isActive()) {
+                    clickTimer.stop();
+                }
+            }
+            if (pressTimer.isActive()) {
+                pressTimer.stop();
+            }
+        }
+    }
+    // The tile's drag and the main window's outside-press rule see it too.
+    return QFrame::eventFilter(watched, event);
 }

@@ -11,7 +11,8 @@ class StudentBox;
 
 // The clickable frame of one seat inside a station tile: the whole-station
 // frame or one half of a split station. It carries the seat's student, port,
-// group, headphone state and selection.
+// group, headphone state and selection, and turns the teacher's long presses,
+// single clicks and double clicks on it into changes of them.
 class StudentFrame : public QFrame {
 public:
     explicit StudentFrame(QWidget* parent = nullptr);
@@ -21,8 +22,16 @@ public:
     void postConstruct();
     void setSelected(bool selected);
     void setHeadphoneState(HeadphoneState s);
+    // In group mode, gives every other visible seat of this seat's group this
+    // seat's headphone state and icon.
+    void setGroupHeadphoneState();
     void setStudentColor(QColor colour);
     void setGroup(int g);
+    // The double click: talk to or listen to the seat, or end it.
+    void studentFramePress();
+
+    // Tells presses and clicks apart; never takes an event.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     int studentId = 0;
     int port = 0;
@@ -40,4 +49,10 @@ public:
     bool movable = false;
     QTimer pressTimer;
     QTimer clickTimer;
+
+private:
+    void longPress();
+    void singleClick();
+    // Blank headphone icon and state 0, leaving the omission mark alone.
+    void clearHeadphones();
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QObject>
+
+// Selects the whole text of the line edit it watches whenever the edit gets
+// the keyboard focus, so that a name can be typed over at once. Never takes
+// an event.
+class FocusEventFilter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FocusEventFilter(QObject* parent = nullptr);
+
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
