@@ -193,20 +193,3 @@ void MainWindow::setButtonColor(QPushButton* button, QColor color)
     button->style()->unpolish(button);
     button->style()->polish(button);
 }
-
-void MainWindow::joinSelectedFramesToGroup(QPushButton* button)
-{
-    // Joining groups by colour button comes with the group actions.
-    Q_UNUSED(button)
-}
-
-void MainWindow::enterRoomLayoutMode()
-{
-    // The room-layout mode comes with the room-layout screens.
-}
-
-void MainWindow::layoutRoomAutomatically(int numStations)
-{
-    // The automatic room layout comes with the room-layout wizard.
-    Q_UNUSED(numStations)
-}

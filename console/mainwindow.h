@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/class.h"
 #include "link/tavikstate.h"
 #include "link/tftptransfer.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <utility>
 
 struct STUDENT_STATE;
 class MIX_MASTER_INTF;
@@ -88,21 +90,49 @@ public:
     void moveToCenter(QWidget* w);
 
     // Teacher, class and the room's stations.
+    void loginAsTeacher(int teacherId, int classId, bool noWizard);
     void logoutTeacher();
+    void copyRoomLayoutFromDefaultClass(int classId);
     void refreshStations();
     void numberOfHealthyStudentsHasChanged();
     int currentClassId() const { return classId; }
     int currentTeacherId() const { return teacherId; }
+    std::pair<Teacher, bool> currentTeacher() const;
     QVector<StudentBox*> visibleStudentBoxes_() const;
     QVector<StudentFrame*> visibleStudentFrames() const;
     QVector<int> healthyStudents() const;
 
+    // Teachers and classes as the screens change them; the callers export.
+    void addTeacher(QString name);
+    void deleteTeacher(int teacherId);
+    // The new class's id, or 0 when the teacher has all the classes allowed.
+    int addClass(QString name, int teacherId, QString type, int split);
+    void updateClass(int teacherId, int classId, QString name);
+    void deleteClass(int classId);
+    // Rebuilds the database with its defaults and gives the unit the new copy;
+    // false (and the application asked to quit) when the rebuild failed.
+    bool factoryReset();
+
     // Calls and groups.
     void clearAllYellowStatus();
     void hideOrShowClearCallsButton();
+    void clearAllSelections();
+    // A group left with one visible member is dissolved.
+    void ungroupSoloGroups();
+    // Deselects every seat and returns the footer to the play page; no
+    // widget of the form triggers it.
+    void on_groupSelectCancelButton_clicked();
+
+    // The practice and student-instruments icons and texts by the class type.
+    void setPracticeIconBasedOnType();
 
     // Room layout.
     void enterRoomLayoutMode();
+    // The tiles' positions stored as one batch; false, with nothing stored,
+    // when any of it failed.
+    bool saveStations();
+    // Station assignment: the tiles show name edits.
+    void enterStationAssignmentMode();
     // Back to the normal console: play title and footer, tiles on their play
     // pages and no longer movable.
     void on_doneButton_clicked();
@@ -119,7 +149,17 @@ public slots:
     void handleUDPControl();
     void handleTFTP();
     void layoutRoomAutomatically(int numStations);
+    void on_lectureModeButton_clicked();
+    void on_roomLayoutDoneButton_clicked();
+    void on_stationAssignmentDoneButton_clicked();
     void on_practiceModeButton_clicked();
+    void on_groupModeButton_clicked();
+    void on_allCallButton_clicked();
+    void on_studentInstrumentsButton_clicked();
+    void on_groupActionGroupButton_clicked();
+    void on_groupActionUGButton_clicked();
+    void on_groupActionCancelButton_clicked();
+    void on_clearCallsButton_clicked();
 
 private slots:
     void on_volumeButton_clicked(bool toggle);

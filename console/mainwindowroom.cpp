@@ -1,5 +1,5 @@
 // The room's stations: the visible tiles and seats, rebuilding the tiles of
-// the current class, placing newly present stations, log-out and calls.
+// the current class, placing newly present stations, and log-out.
 #include "console/mainwindow.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
@@ -9,6 +9,8 @@
 #include "ui_studentbox.h"
 
 #include <QDebug>
+#include <QLabel>
+#include <QPixmap>
 #include <QRect>
 #include <cstdlib>
 
@@ -21,6 +23,23 @@ constexpr int CELL_STEP_X = 192;
 constexpr int CELL_STEP_Y = 80;
 constexpr int CELL_WIDTH = 160;
 constexpr int CELL_HEIGHT = 64;
+
+// A reused tile that shows another station now seats other students: the
+// headphone state, remembered omission and selection of its seats were the
+// previous students' and must not follow the tile into this class.
+void clearSeats(StudentBox* box)
+{
+    StudentFrame* const frames[] = {box->ui->studentFrame, box->ui->studentBoxFrameSplit_0,
+                                    box->ui->studentBoxFrameSplit_1};
+    for (StudentFrame* frame : frames) {
+        frame->headphoneIcon->setPixmap(QPixmap());
+        frame->headphoneState = HeadphoneNone;
+        frame->wasOmitted = false;
+        if (frame->property("selected").toBool()) {
+            frame->setSelected(false);
+        }
+    }
+}
 
 } // namespace
 
@@ -86,6 +105,9 @@ void MainWindow::refreshStations()
         if (cursor != studentBoxes.end()) {
             box = *cursor;
             ++cursor;
+            if (box->stationId != row.id) {
+                clearSeats(box);
+            }
             box->stationId = row.id;
         } else {
             box = new StudentBox(row.id, ui->onlyPage);
@@ -186,24 +208,4 @@ void MainWindow::logoutTeacher()
     loginSplashForm->raise();
     mixerStateChanged();
     on_doneButton_clicked();
-}
-
-void MainWindow::clearAllYellowStatus()
-{
-    const QVector<StudentBox*> boxes = visibleStudentBoxes_();
-    for (StudentBox* box : boxes) {
-        box->setStatus("yellowStatus", false);
-    }
-}
-
-void MainWindow::hideOrShowClearCallsButton()
-{
-    ui->clearCallsButton->hide();
-    const QVector<StudentFrame*> frames = visibleStudentFrames();
-    for (const StudentFrame* frame : frames) {
-        if (frame->property("yellowStatus").toBool()) {
-            ui->clearCallsButton->show();
-            return;
-        }
-    }
 }

@@ -305,8 +305,13 @@ void MainWindow::confirmPairing(const tavik_state& unit)
         }
     }
 
+    // Not while the room is being laid out, nor while names are being typed:
+    // placing stations rebuilds the tiles, which would drop the typed names
+    // and the setup pages. lastHealthyMask keeps its value, so the first
+    // datagram after either mode places them.
+    QWidget* const title = ui->titleStackedWidget->currentWidget();
     if (healthy != lastHealthyMask && !loginSplashForm->isVisible() &&
-        ui->titleStackedWidget->currentWidget() != ui->titleRoomSetupPage) {
+        title != ui->titleRoomSetupPage && title != ui->titleStationAssignmentPage) {
         numberOfHealthyStudentsHasChanged();
         lastHealthyMask = healthy;
     }

@@ -6,6 +6,7 @@
 #include "link/setmacaddressform.h"
 #include "screens/loginaddclassform.h"
 #include "ui_loginsplashform.h"
+#include "ui_mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -96,9 +97,17 @@ void LoginSplashForm::refreshClasses(int teacherId)
 
     // The centred "Add a Class" shows exactly when the teacher has no class.
     ui->addFirstClassButton->show();
-    const int offered = assignButtons(buttons, classes, [](QPushButton*, const Class&) {
-        // The class click comes with logging in.
-    });
+    const int offered =
+        assignButtons(buttons, classes, [this, teacherId](QPushButton* button, const Class& c) {
+            const int classId = c.id;
+            connect(button, &QPushButton::clicked, this, [this, teacherId, classId] {
+                mw->hideDialog(this);
+                mw->ui->centralWidget->show();
+                mw->loginAsTeacher(teacherId, classId, false);
+                // The teacher list greets whoever comes next.
+                ui->stackedWidget->setCurrentWidget(ui->teacherPage);
+            });
+        });
     if (offered > 0) {
         ui->addFirstClassButton->hide();
     }

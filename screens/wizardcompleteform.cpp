@@ -1,5 +1,6 @@
 #include "screens/wizardcompleteform.h"
 
+#include "console/mainwindow.h"
 #include "ui_wizardcompleteform.h"
 
 WizardCompleteForm::WizardCompleteForm(QWidget* parent)
@@ -11,4 +12,21 @@ WizardCompleteForm::WizardCompleteForm(QWidget* parent)
 WizardCompleteForm::~WizardCompleteForm()
 {
     delete ui;
+}
+
+void WizardCompleteForm::showEvent(QShowEvent* event)
+{
+    Q_UNUSED(event)
+}
+
+void WizardCompleteForm::on_logOutButton_clicked()
+{
+    // The login screen is already up when this dialog goes.
+    mw->logoutTeacher();
+    hide();
+}
+
+void WizardCompleteForm::on_cancelButton_clicked()
+{
+    hide();
 }

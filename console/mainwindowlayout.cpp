@@ -1,0 +1,160 @@
+// Room-layout and station-assignment modes of the room view, and the
+// automatic first layout of the built-in class.
+#include "console/automaticlayout.h"
+#include "console/mainwindow.h"
+#include "console/settingsmenu.h"
+#include "console/studentbox.h"
+#include "database/tavikdatabaseinterface.h"
+#include "screens/settingsexpanded.h"
+#include "screens/wizardcompleteform.h"
+#include "ui_mainwindow.h"
+#include "ui_settingsmenu.h"
+#include "ui_studentbox.h"
+
+#include <QLatin1String>
+#include <QLineEdit>
+
+namespace {
+
+constexpr char LAYOUT_NOT_SAVED_TITLE[] = "Room Layout";
+constexpr char LAYOUT_NOT_SAVED_TEXT[] =
+    "The room layout could not be saved. The stations stay where you moved them; press Done "
+    "to try again.";
+
+// What a name edit holds, for the database. A null string would be stored as
+// NULL instead of an empty name; the edits give empty ones, and this keeps it
+// so whatever they give.
+QString nameToStore(const QLineEdit* edit)
+{
+    const QString text = edit->text();
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+} // namespace
+
+void MainWindow::enterRoomLayoutMode()
+{
+    settingsMenu->hide();
+    currentDialog = nullptr;
+    settingsMenu->ui->roomLayoutButton->setChecked(false);
+
+    ui->titleStackedWidget->setCurrentWidget(ui->titleRoomSetupPage);
+    ui->footerStackedWidget->setCurrentWidget(ui->footerRoomLayoutPage);
+
+    // The tiles stay on their play pages; the port numbers take the place of
+    // the person pictures, and the tiles can be dragged.
+    const QVector<StudentBox*> boxes = visibleStudentBoxes_();
+    for (StudentBox* box : boxes) {
+        box->ui->portNumber->show();
+        box->ui->portNumberSplit_0->show();
+        box->ui->portNumberSplit_1->show();
+        box->ui->studentIcon->hide();
+        box->ui->studentIconSplit_0->hide();
+        box->ui->studentIconSplit_1->hide();
+        box->setMovable(true);
+    }
+}
+
+bool MainWindow::saveStations()
+{
+    // All or nothing: a room stored half moved would put stations on top of
+    // each other in every class that copies it.
+    db->startTransaction();
+    const QVector<StudentBox*> boxes = visibleStudentBoxes_();
+    for (StudentBox* box : boxes) {
+        db->updateStation(box->stationId, box->x(), box->y());
+    }
+    if (db->transactionFailed()) {
+        db->rollbackTransaction();
+        return false;
+    }
+    if (!db->commitTransaction()) {
+        // Left open, the transaction would swallow every later change.
+        db->rollbackTransaction();
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::on_roomLayoutDoneButton_clicked()
+{
+    if (!saveStations()) {
+        // The mode stays, with the tiles as dragged, so Done can be tried
+        // again; the unit keeps the layout it has.
+        showSimpleDialog(QString::fromLatin1(LAYOUT_NOT_SAVED_TITLE),
+                         QString::fromLatin1(LAYOUT_NOT_SAVED_TEXT), [] {});
+        return;
+    }
+    on_doneButton_clicked();
+    exportDatabaseToTU();
+
+    const bool cameFromWizard = ui->roomLayoutDoneButton->property("cameFromWizard").toBool();
+    ui->roomLayoutDoneButton->setProperty("cameFromWizard", false);
+    if (cameFromWizard) {
+        showDialog(wizardCompleteForm);
+    }
+}
+
+void MainWindow::layoutRoomAutomatically(int numStations)
+{
+    refreshStations();
+
+    QVector<int> shownPorts;
+    const QVector<StudentBox*> boxes = visibleStudentBoxes_();
+    for (const StudentBox* box : boxes) {
+        shownPorts.append(box->port);
+    }
+    const QVector<AutomaticPlacement> placements = automaticLayout(
+        automaticLayoutIndices(numStations, healthyStudents()), ui->onlyPage->size(), shownPorts);
+    // Stored at once; the teacher refines the places in room-layout mode.
+    for (const AutomaticPlacement& placement : placements) {
+        db->addStudentBox(placement.port, placement.x, placement.y, classId);
+    }
+
+    refreshStations();
+}
+
+void MainWindow::enterStationAssignmentMode()
+{
+    settingsMenu->hide();
+    currentDialog = nullptr;
+    settingsMenu->ui->stationAssignmentButton->setChecked(false);
+    settingsExpanded->hide();
+
+    ui->titleStackedWidget->setCurrentWidget(ui->titleStationAssignmentPage);
+    ui->footerStackedWidget->setCurrentWidget(ui->stationAssignmentPage);
+
+    const QVector<StudentBox*> boxes = visibleStudentBoxes_();
+    bool first = true;
+    for (StudentBox* box : boxes) {
+        box->ui->stackedWidget->setCurrentWidget(box->split ? box->ui->setupPageSplit
+                                                            : box->ui->setupPage);
+        if (first) {
+            // The teacher types over the first name at once.
+            QLineEdit* edit =
+                box->split ? box->ui->studentNameEditSplit_0 : box->ui->studentNameEdit;
+            edit->selectAll();
+            edit->setFocus();
+            first = false;
+        }
+        box->ui->portNumberSetupSplit_0->setText(box->ui->portNumberSplit_0->text());
+        box->ui->portNumberSetupSplit_1->setText(box->ui->portNumberSplit_1->text());
+        box->setMovable(false);
+    }
+}
+
+void MainWindow::on_stationAssignmentDoneButton_clicked()
+{
+    const QVector<StudentBox*> boxes = visibleStudentBoxes_();
+    for (const StudentBox* box : boxes) {
+        if (box->split) {
+            db->updateSplitStudentNames(box->stationId,
+                                        nameToStore(box->ui->studentNameEditSplit_0),
+                                        nameToStore(box->ui->studentNameEditSplit_1));
+        } else {
+            db->updateStudentName(box->stationId, nameToStore(box->ui->studentNameEdit));
+        }
+    }
+    on_doneButton_clicked();
+    exportDatabaseToTU();
+}

@@ -1,0 +1,602 @@
+#include "console/helpdialogform.h"
+#include "console/mainwindow.h"
+#include "console/settingsmenu.h"
+#include "console/studentbox.h"
+#include "console/studentframe.h"
+#include "console/volumemenu.h"
+#include "database/tavikdatabase.h"
+#include "mouseevents.h"
+#include "screens/loginsplashform.h"
+#include "screens/settingsexpanded.h"
+#include "screens/stationassignmentwizard.h"
+#include "screens/wizardcompleteform.h"
+#include "ui_helpdialogform.h"
+#include "ui_mainwindow.h"
+#include "ui_settingsmenu.h"
+#include "ui_stationassignmentwizard.h"
+#include "ui_studentbox.h"
+#include "ui_wizardcompleteform.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+// The room-layout and station-assignment modes of the main window, the
+// automatic first layout, and the two dialogs that end the set-up roads: what
+// the modes show, what Done stores (all or nothing for the room) and sends,
+// and how the dialogs hand over. Runs in a namespace of its own (the window
+// binds UDP 8080 and broadcasts).
+class TestLayoutModes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void roomLayoutModeFromTheMenu();
+    void roomLayoutDoneStoresAndSends();
+    void refusedLayoutStoresNothing_data();
+    void refusedLayoutStoresNothing();
+    void wizardCompleteShowsOnceAfterTheWizard();
+    void automaticLayout();
+    void automaticLayoutStopsAtPort32();
+
+    void stationAssignmentMode_data();
+    void stationAssignmentMode();
+    void namesStoredAsTyped_data();
+    void namesStoredAsTyped();
+
+    void assignmentWizardNextHidesItFirst();
+    void addATeacherLogsOutFirst();
+    void teachAClassOnlyCloses();
+    void outsidePressClosesOnlyTheCompleteDialog();
+
+private:
+    // Stations of class 1 at these ports, in a row; then into the room.
+    void enterRoom(const QVector<int>& ports, bool split = false);
+    StudentBox* tile(int port) const;
+    QWidget* title() const { return window->ui->titleStackedWidget->currentWidget(); }
+    QWidget* footer() const { return window->ui->footerStackedWidget->currentWidget(); }
+    // The stored place of each station, read through a connection of its own,
+    // which sees only what was committed.
+    QMap<int, QPoint> committedPlaces() const;
+    void openSettingsMenu();
+
+    std::unique_ptr<QTemporaryDir> data;
+    std::unique_ptr<MainWindow> window;
+    class ObservedDatabase* db = nullptr;
+};
+
+// The program's database, counting the export copies (one per export to the
+// unit) and able to refuse a commit as a busy or full disk would.
+class ObservedDatabase : public TavikDatabase {
+public:
+    void backupDatabaseToFile(QString path) const override
+    {
+        ++exports;
+        TavikDatabase::backupDatabaseToFile(path);
+    }
+    bool commitTransaction() override
+    {
+        if (refuseCommit) {
+            qWarning() << "failed to commit transaction: "
+                       << "refused by the test";
+            return false;
+        }
+        return TavikDatabase::commitTransaction();
+    }
+
+    mutable int exports = 0;
+    bool refuseCommit = false;
+};
+
+namespace {
+
+constexpr char OBSERVER[] = "observer";
+
+QString storedName(int studentId, bool* isNull)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT name, name IS NULL FROM student WHERE id = :id;"));
+    query.bindValue(QStringLiteral(":id"), studentId);
+    if (!query.exec() || !query.next()) {
+        return QStringLiteral("<no student>");
+    }
+    *isNull = query.value(1).toBool();
+    return query.value(0).toString();
+}
+
+} // namespace
+
+void TestLayoutModes::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+}
+
+void TestLayoutModes::init()
+{
+    data = std::make_unique<QTemporaryDir>();
+    QVERIFY(data->isValid());
+    qputenv("XDG_DATA_HOME", data->path().toUtf8());
+    window = std::make_unique<MainWindow>();
+    // The same database class, observed.
+    window->db->closeDatabase();
+    auto observed = std::make_unique<ObservedDatabase>();
+    db = observed.get();
+    window->db = std::move(observed);
+    QVERIFY(window->db->initializeDatabase());
+    window->settingsExpanded->db = window->db.get();
+
+    window->resize(window->minimumSize());
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestLayoutModes::cleanup()
+{
+    QSqlDatabase::removeDatabase(QString::fromLatin1(OBSERVER));
+    window.reset();
+    db = nullptr;
+    data.reset();
+}
+
+void TestLayoutModes::enterRoom(const QVector<int>& ports, bool split)
+{
+    int x = 32;
+    for (const int port : ports) {
+        window->db->addStudentBox(port, x, 16, 1);
+        x += 192;
+    }
+    window->db->updateClassSplit(1, split ? 1 : 0);
+    window->hideDialog(window->loginSplashForm);
+    window->ui->centralWidget->show();
+    window->refreshStations();
+    QCOMPARE(window->visibleStudentBoxes_().size(), ports.size());
+    db->exports = 0;
+}
+
+StudentBox* TestLayoutModes::tile(int port) const
+{
+    const QVector<StudentBox*> boxes = window->visibleStudentBoxes_();
+    for (StudentBox* box : boxes) {
+        if (box->port == port) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+QMap<int, QPoint> TestLayoutModes::committedPlaces() const
+{
+    QMap<int, QPoint> places;
+    {
+        QSqlDatabase observer = QSqlDatabase::contains(QString::fromLatin1(OBSERVER))
+                                    ? QSqlDatabase::database(QString::fromLatin1(OBSERVER))
+                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                                QString::fromLatin1(OBSERVER));
+        observer.setDatabaseName(TavikDatabase::getDBPath(QStringLiteral("ondrel.db")));
+        if (!observer.isOpen() && !observer.open()) {
+            return places;
+        }
+        QSqlQuery query(observer);
+        if (query.exec(QStringLiteral("SELECT port, x, y FROM station;"))) {
+            while (query.next()) {
+                places.insert(query.value(0).toInt(),
+                              QPoint(query.value(1).toInt(), query.value(2).toInt()));
+            }
+        }
+    }
+    return places;
+}
+
+void TestLayoutModes::openSettingsMenu()
+{
+    window->ui->settingsButton->click();
+    QVERIFY(window->settingsMenu->isVisible());
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(window->settingsMenu));
+}
+
+void TestLayoutModes::roomLayoutModeFromTheMenu()
+{
+    enterRoom({1, 2, 3});
+    openSettingsMenu();
+    window->settingsMenu->ui->roomLayoutButton->click();
+
+    QVERIFY(!window->settingsMenu->isVisible());
+    QVERIFY(!window->ui->settingsButton->isChecked());
+    QVERIFY(!window->settingsMenu->ui->roomLayoutButton->isChecked());
+    QCOMPARE(window->currentDialog, nullptr);
+    QCOMPARE(title(), window->ui->titleRoomSetupPage);
+    QCOMPARE(footer(), window->ui->footerRoomLayoutPage);
+    for (const StudentBox* box : window->visibleStudentBoxes_()) {
+        // Still on the play page; port numbers in place of the pictures.
+        QCOMPARE(box->ui->stackedWidget->currentWidget(), box->ui->playPage);
+        QVERIFY(box->ui->portNumber->isVisible());
+        QVERIFY(!box->ui->portNumberSplit_0->isHidden());
+        QVERIFY(!box->ui->portNumberSplit_1->isHidden());
+        QVERIFY(!box->ui->studentIcon->isVisible());
+        QVERIFY(box->ui->studentIconSplit_0->isHidden());
+        QVERIFY(box->ui->studentIconSplit_1->isHidden());
+        QVERIFY(box->movable);
+        QVERIFY(box->ui->studentFrame->movable);
+        QVERIFY(box->ui->studentBoxFrameSplit_0->movable);
+        QVERIFY(box->ui->studentBoxFrameSplit_1->movable);
+    }
+    QCOMPARE(db->exports, 0);
+}
+
+void TestLayoutModes::roomLayoutDoneStoresAndSends()
+{
+    enterRoom({1, 2, 3});
+    window->enterRoomLayoutMode();
+    tile(2)->move(48, 96);
+    window->ui->roomLayoutDoneButton->click();
+
+    const QMap<int, QPoint> places = committedPlaces();
+    QCOMPARE(places.value(1), QPoint(32, 16));
+    QCOMPARE(places.value(2), QPoint(48, 96));
+    QCOMPARE(places.value(3), QPoint(416, 16));
+    QCOMPARE(db->exports, 1);
+    QVERIFY(!db->transactionFailed());
+
+    // Back to the normal console.
+    QCOMPARE(title(), window->ui->titlePlayPage);
+    QCOMPARE(footer(), window->ui->footerPlayPage);
+    for (const StudentBox* box : window->visibleStudentBoxes_()) {
+        QVERIFY(!box->movable);
+        QVERIFY(box->ui->studentIcon->isVisible());
+        QVERIFY(!box->ui->portNumber->isVisible());
+    }
+    QVERIFY(!window->wizardCompleteForm->isVisible());
+    QVERIFY(!window->helpDialogForm->isVisible());
+}
+
+void TestLayoutModes::refusedLayoutStoresNothing_data()
+{
+    // The port whose station the database refuses to move; 0: the commit is
+    // refused.
+    QTest::addColumn<int>("refusedPort");
+
+    QTest::newRow("first station refused") << 1;
+    QTest::newRow("middle station refused") << 2;
+    QTest::newRow("last station refused") << 3;
+    QTest::newRow("commit refused") << 0;
+}
+
+void TestLayoutModes::refusedLayoutStoresNothing()
+{
+    QFETCH(int, refusedPort);
+
+    enterRoom({1, 2, 3});
+    const QMap<int, QPoint> before = committedPlaces();
+    QCOMPARE(before.size(), 3);
+    window->ui->roomLayoutDoneButton->setProperty("cameFromWizard", true);
+    window->enterRoomLayoutMode();
+    const QMap<int, QPoint> dragged = {{1, {48, 96}}, {2, {240, 96}}, {3, {432, 176}}};
+    for (auto it = dragged.cbegin(); it != dragged.cend(); ++it) {
+        tile(it.key())->move(it.value());
+    }
+
+    if (refusedPort != 0) {
+        QSqlQuery trigger;
+        QVERIFY(trigger.exec(
+            QStringLiteral("CREATE TRIGGER refuse_move BEFORE UPDATE ON station WHEN NEW.id = %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                .arg(tile(refusedPort)->stationId)));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^failed to update coordinates")));
+    } else {
+        db->refuseCommit = true;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^failed to commit transaction")));
+    }
+    window->ui->roomLayoutDoneButton->click();
+
+    // Nothing of the batch is stored, not even the stations before the one
+    // refused, and nothing goes to the unit.
+    QCOMPARE(committedPlaces(), before);
+    QMap<int, QPoint> seen;
+    QVERIFY(window->db->forEachStation(
+        1, [&seen](const Station& s) { seen.insert(s.port, QPoint(s.x, s.y)); }));
+    QCOMPARE(seen, before);
+    QCOMPARE(db->exports, 0);
+    QVERIFY(!db->transactionFailed());
+
+    // The mode stays with the tiles as dragged, and the teacher is told.
+    QCOMPARE(title(), window->ui->titleRoomSetupPage);
+    QCOMPARE(footer(), window->ui->footerRoomLayoutPage);
+    for (auto it = dragged.cbegin(); it != dragged.cend(); ++it) {
+        QCOMPARE(tile(it.key())->pos(), it.value());
+        QVERIFY(tile(it.key())->movable);
+    }
+    QVERIFY(window->helpDialogForm->isVisible());
+    QCOMPARE(window->helpDialogForm->ui->label_2->text(), QStringLiteral("Room Layout"));
+    QVERIFY(window->helpDialogForm->ui->helpLabel->text().contains(QLatin1String("Done")));
+    QVERIFY(!window->wizardCompleteForm->isVisible());
+    QVERIFY(window->ui->roomLayoutDoneButton->property("cameFromWizard").toBool());
+
+    // No transaction was left open: the next write is committed at once.
+    window->db->updateClassName(1, QStringLiteral("Room 4"));
+    {
+        QSqlQuery query(QSqlDatabase::database(QString::fromLatin1(OBSERVER)));
+        QVERIFY(query.exec(QStringLiteral("SELECT name FROM class WHERE id = 1;")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("Room 4"));
+    }
+
+    // Once the cause is gone, Done stores the room as dragged.
+    QSqlQuery().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_move;"));
+    db->refuseCommit = false;
+    window->helpDialogForm->ui->okButton->click();
+    QVERIFY(!window->helpDialogForm->isVisible());
+    window->ui->roomLayoutDoneButton->click();
+    QCOMPARE(committedPlaces(), dragged);
+    QCOMPARE(db->exports, 1);
+    QCOMPARE(title(), window->ui->titlePlayPage);
+    QVERIFY(window->wizardCompleteForm->isVisible());
+}
+
+void TestLayoutModes::wizardCompleteShowsOnceAfterTheWizard()
+{
+    enterRoom({1, 2});
+    // A popup current when Done is pressed gives way to the dialog.
+    window->ui->roomLayoutDoneButton->setProperty("cameFromWizard", true);
+    window->enterRoomLayoutMode();
+    window->showDialog(window->volumeMenu);
+    window->ui->roomLayoutDoneButton->click();
+    QVERIFY(window->wizardCompleteForm->isVisible());
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(window->wizardCompleteForm));
+    QVERIFY(!window->volumeMenu->isVisible());
+    QVERIFY(!window->ui->roomLayoutDoneButton->property("cameFromWizard").toBool());
+    window->wizardCompleteForm->ui->cancelButton->click();
+    QVERIFY(!window->wizardCompleteForm->isVisible());
+
+    // Room Layout from the settings menu does not bring it back.
+    openSettingsMenu();
+    window->settingsMenu->ui->roomLayoutButton->click();
+    QCOMPARE(title(), window->ui->titleRoomSetupPage);
+    window->ui->roomLayoutDoneButton->click();
+    QCOMPARE(title(), window->ui->titlePlayPage);
+    QVERIFY(!window->wizardCompleteForm->isVisible());
+    QCOMPARE(window->currentDialog, nullptr);
+    QCOMPARE(db->exports, 2);
+}
+
+void TestLayoutModes::automaticLayout()
+{
+    // Port 4 has a station already; it keeps its place.
+    enterRoom({4});
+    QVERIFY(window->db->updateStation(tile(4)->stationId, 500, 300));
+    window->refreshStations();
+    window->ui->titleStackedWidget->setCurrentWidget(window->ui->titleRoomSetupPage);
+    // Ports 2, 4 and 7 present.
+    window->tavikState.healthyMask.set((1u << 1) | (1u << 3) | (1u << 6));
+    window->layoutRoomAutomatically(0);
+
+    QMap<int, QPoint> places;
+    QVERIFY(window->db->forEachStation(
+        1, [&places](const Station& s) { places.insert(s.port, QPoint(s.x, s.y)); }));
+    const QMap<int, QPoint> expected = {{2, {32, 16}}, {4, {500, 300}}, {7, {416, 16}}};
+    QCOMPARE(places, expected);
+    // Stored at once, shown at once, not sent.
+    QCOMPARE(committedPlaces(), expected);
+    QCOMPARE(window->visibleStudentBoxes_().size(), 3);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY(tile(it.key()) != nullptr);
+        QCOMPARE(tile(it.key())->pos(), it.value());
+    }
+    QCOMPARE(db->exports, 0);
+
+    // A negative count lays out nothing.
+    window->layoutRoomAutomatically(-1);
+    QCOMPARE(window->db->getStationCount(), 3);
+}
+
+void TestLayoutModes::automaticLayoutStopsAtPort32()
+{
+    enterRoom({});
+    window->layoutRoomAutomatically(40);
+    QVector<int> ports;
+    QVERIFY(window->db->forEachStation(1, [&ports](const Station& s) { ports.append(s.port); }));
+    std::sort(ports.begin(), ports.end());
+    QVector<int> expected;
+    for (int port = 1; port <= 32; ++port) {
+        expected.append(port);
+    }
+    QCOMPARE(ports, expected);
+    QCOMPARE(window->visibleStudentBoxes_().size(), 32);
+}
+
+void TestLayoutModes::stationAssignmentMode_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::newRow("whole stations") << false;
+    QTest::newRow("split stations") << true;
+}
+
+void TestLayoutModes::stationAssignmentMode()
+{
+    QFETCH(bool, split);
+
+    enterRoom({3, 7, 12}, split);
+    window->showDialog(window->settingsExpanded);
+    window->settingsMenu->show();
+    window->enterStationAssignmentMode();
+
+    QVERIFY(!window->settingsMenu->isVisible());
+    QVERIFY(!window->settingsExpanded->isVisible());
+    QVERIFY(!window->settingsMenu->ui->stationAssignmentButton->isChecked());
+    QCOMPARE(window->currentDialog, nullptr);
+    QCOMPARE(title(), window->ui->titleStationAssignmentPage);
+    QCOMPARE(footer(), window->ui->stationAssignmentPage);
+
+    const QVector<StudentBox*> boxes = window->visibleStudentBoxes_();
+    for (const StudentBox* box : boxes) {
+        QCOMPARE(box->ui->stackedWidget->currentWidget(),
+                 split ? box->ui->setupPageSplit : box->ui->setupPage);
+        QCOMPARE(box->ui->portNumberSetupSplit_0->text(), QStringLiteral("%1a").arg(box->port));
+        QCOMPARE(box->ui->portNumberSetupSplit_1->text(), QStringLiteral("%1b").arg(box->port));
+        QVERIFY(!box->movable);
+    }
+    // The teacher types over the first name at once.
+    QLineEdit* first =
+        split ? boxes.first()->ui->studentNameEditSplit_0 : boxes.first()->ui->studentNameEdit;
+    QTRY_VERIFY(first->hasFocus());
+    QCOMPARE(first->text(), QStringLiteral("Student 3"));
+    QCOMPARE(first->selectedText(), QStringLiteral("Student 3"));
+    QTest::keyClicks(first, QStringLiteral("Ada"));
+    QCOMPARE(first->text(), QStringLiteral("Ada"));
+
+    // Done ends the mode.
+    window->ui->stationAssignmentDoneButton->click();
+    QCOMPARE(title(), window->ui->titlePlayPage);
+    QCOMPARE(footer(), window->ui->footerPlayPage);
+    for (const StudentBox* box : boxes) {
+        QCOMPARE(box->ui->stackedWidget->currentWidget(),
+                 split ? box->ui->playPageSplit : box->ui->playPage);
+    }
+    QCOMPARE(db->exports, 1);
+}
+
+void TestLayoutModes::namesStoredAsTyped_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+
+    const QString quotes = QStringLiteral("O'Brien \"Al\"; DROP TABLE student;--");
+    const QString markup = QStringLiteral("<b>Ann</b> & <img src=x>");
+    const QString foreign = QStringLiteral("Zoë Łukasz 李");
+    QTest::newRow("whole, quotes") << false << quotes << QString();
+    QTest::newRow("whole, markup") << false << markup << QString();
+    QTest::newRow("whole, non-ASCII") << false << foreign << QString();
+    QTest::newRow("whole, emptied") << false << QString() << QString();
+    QTest::newRow("split, quotes and markup") << true << quotes << markup;
+    QTest::newRow("split, non-ASCII and emptied") << true << foreign << QString();
+    QTest::newRow("split, both emptied") << true << QString() << QString();
+}
+
+void TestLayoutModes::namesStoredAsTyped()
+{
+    QFETCH(bool, split);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    enterRoom({5, 6}, split);
+    window->enterStationAssignmentMode();
+    StudentBox* box = tile(6);
+    QLineEdit* edit0 = split ? box->ui->studentNameEditSplit_0 : box->ui->studentNameEdit;
+    QLineEdit* edit1 = box->ui->studentNameEditSplit_1;
+    // Emptied as a teacher does it, with the keyboard; then typed.
+    for (QLineEdit* edit : {edit0, edit1}) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(edit->text().isEmpty());
+    }
+    edit0->insert(first);
+    if (split) {
+        edit1->insert(second);
+    }
+    window->ui->stationAssignmentDoneButton->click();
+    QCOMPARE(db->exports, 1);
+
+    bool isNull = true;
+    QCOMPARE(storedName(box->ui->studentBoxFrameSplit_0->studentId, &isNull), first);
+    QVERIFY(!isNull);
+    if (split) {
+        QCOMPARE(storedName(box->ui->studentBoxFrameSplit_1->studentId, &isNull), second);
+        QVERIFY(!isNull);
+    } else {
+        // A whole station names only its first student.
+        QCOMPARE(storedName(box->ui->studentBoxFrameSplit_1->studentId, &isNull),
+                 QStringLiteral("Student 6"));
+    }
+    // The other station keeps its names.
+    QCOMPARE(storedName(tile(5)->ui->studentBoxFrameSplit_0->studentId, &isNull),
+             QStringLiteral("Student 5"));
+
+    // Shown exactly as stored, after the room is built again.
+    window->refreshStations();
+    box = tile(6);
+    QLabel* label0 = split ? box->ui->studentNameLabelSplit_0 : box->ui->studentNameLabel;
+    QCOMPARE(label0->text(), first);
+    if (split) {
+        QCOMPARE(box->ui->studentNameLabelSplit_1->text(), second);
+    }
+}
+
+void TestLayoutModes::assignmentWizardNextHidesItFirst()
+{
+    enterRoom({1, 2});
+    StationAssignmentWizard* wizard = window->stationAssignmentWizard;
+    window->showDialog(wizard);
+    bool hiddenOnEntry = false;
+    connect(window->ui->titleStackedWidget, &QStackedWidget::currentChanged, this,
+            [&] { hiddenOnEntry = !wizard->isVisible() && window->currentDialog == nullptr; });
+    wizard->ui->stationAssignmentModeButton->click();
+    QVERIFY(hiddenOnEntry);
+    QCOMPARE(title(), window->ui->titleStationAssignmentPage);
+    QTRY_VERIFY(tile(1)->ui->studentNameEdit->hasFocus());
+
+    // Exit only closes it.
+    window->on_stationAssignmentDoneButton_clicked();
+    window->showDialog(wizard);
+    wizard->ui->exitWizardButton->click();
+    QVERIFY(!wizard->isVisible());
+    QCOMPARE(window->currentDialog, nullptr);
+    QCOMPARE(title(), window->ui->titlePlayPage);
+}
+
+void TestLayoutModes::addATeacherLogsOutFirst()
+{
+    enterRoom({1});
+    WizardCompleteForm* complete = window->wizardCompleteForm;
+    window->showDialog(complete);
+    QVERIFY(complete->isVisible());
+    complete->ui->logOutButton->click();
+    // Logged out to the login screen, which is up once the dialog has gone.
+    QVERIFY(!complete->isVisible());
+    QVERIFY(window->loginSplashForm->isVisible());
+    QCOMPARE(window->currentDialog, nullptr);
+    QCOMPARE(title(), window->ui->titlePlayPage);
+}
+
+void TestLayoutModes::teachAClassOnlyCloses()
+{
+    enterRoom({1});
+    WizardCompleteForm* complete = window->wizardCompleteForm;
+    window->showDialog(complete);
+    complete->ui->cancelButton->click();
+    QVERIFY(!complete->isVisible());
+    QVERIFY(!window->loginSplashForm->isVisible());
+    QCOMPARE(window->visibleStudentBoxes_().size(), 1);
+    QCOMPARE(title(), window->ui->titlePlayPage);
+}
+
+void TestLayoutModes::outsidePressClosesOnlyTheCompleteDialog()
+{
+    enterRoom({1});
+    window->showDialog(window->stationAssignmentWizard);
+    mouse::click(window->ui->onlyPage, 10000, QPoint(900, 400));
+    QVERIFY(window->stationAssignmentWizard->isVisible());
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(window->stationAssignmentWizard));
+
+    window->showDialog(window->wizardCompleteForm);
+    QVERIFY(!window->stationAssignmentWizard->isVisible());
+    mouse::click(window->ui->onlyPage, 20000, QPoint(900, 400));
+    QVERIFY(!window->wizardCompleteForm->isVisible());
+    QCOMPARE(window->currentDialog, nullptr);
+}
+
+QTEST_MAIN(TestLayoutModes)
+#include "tst_layoutmodes.moc"
