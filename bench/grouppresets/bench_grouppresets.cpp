@@ -154,11 +154,21 @@ void BM_GlobalSave(benchmark::State& state)
     state.counters["seats"] = SEATS;
 }
 
+// For comparison: the export alone (the copy written and the write request
+// sent), which every save ends with.
+void BM_ExportAlone(benchmark::State& state)
+{
+    for (auto _ : state) {
+        window->exportDatabaseToTU();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_RecallPreset)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Duet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlobalSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -122,9 +122,24 @@ void TestGroupPresetForms::showClass(int split, int stations)
 {
     classId =
         addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, firstPorts(stations));
-    window->loginSplashForm->hide();
-    window->loginAsTeacher(1, classId, false);
+    // Logged in as a teacher does: the teacher's button, then the class's.
+    LoginSplashForm* login = window->loginSplashForm;
+    login->refreshTeachers();
+    QPushButton* teacher = shownLoginButton(login, QStringLiteral("teacherLoginButton"),
+                                            QStringLiteral("Default Teacher"));
+    QVERIFY(teacher != nullptr);
+    teacher->click();
+    QPushButton* theClass =
+        shownLoginButton(login, QStringLiteral("classLoginButton"), QStringLiteral("Choir"));
+    QVERIFY(theClass != nullptr);
+    theClass->click();
+    QVERIFY(!login->isVisible());
+    QCOMPARE(window->currentClassId(), classId);
     QCOMPARE(window->visibleStudentFrames().size(), stations * (split != 0 ? 2 : 1));
+    // The presets are offered in group mode.
+    window->ui->groupModeButton->click();
+    QVERIFY(window->ui->groupModeButton->isChecked());
+    QVERIFY(window->ui->groupPresetSaveButton->isVisible());
 }
 
 QList<GroupPreset> TestGroupPresetForms::presets() const
@@ -355,6 +370,7 @@ void TestGroupPresetForms::naming()
         QVERIFY(!renameForm()->isVisible());
         QCOMPARE(window->currentDialog, nullptr);
         QCOMPARE(presetNameLabel()->text(), typed);
+        QCOMPARE(presetNameLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(database->exports, 1);
     } else {
         QCOMPARE(after.name, stored);

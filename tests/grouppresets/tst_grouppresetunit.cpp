@@ -122,9 +122,24 @@ void TestGroupPresetUnit::showClass(int split, int stations)
 {
     classId =
         addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, firstPorts(stations));
-    window->loginSplashForm->hide();
-    window->loginAsTeacher(1, classId, false);
+    // Logged in as a teacher does: the teacher's button, then the class's.
+    LoginSplashForm* login = window->loginSplashForm;
+    login->refreshTeachers();
+    QPushButton* teacher = shownLoginButton(login, QStringLiteral("teacherLoginButton"),
+                                            QStringLiteral("Default Teacher"));
+    QVERIFY(teacher != nullptr);
+    teacher->click();
+    QPushButton* theClass =
+        shownLoginButton(login, QStringLiteral("classLoginButton"), QStringLiteral("Choir"));
+    QVERIFY(theClass != nullptr);
+    theClass->click();
+    QVERIFY(!login->isVisible());
+    QCOMPARE(window->currentClassId(), classId);
     QCOMPARE(window->visibleStudentFrames().size(), stations * (split != 0 ? 2 : 1));
+    // The presets are offered in group mode.
+    window->ui->groupModeButton->click();
+    QVERIFY(window->ui->groupModeButton->isChecked());
+    QVERIFY(window->ui->groupPresetSaveButton->isVisible());
 }
 
 void TestGroupPresetUnit::saveAs(int k, const QString& name)
@@ -272,8 +287,6 @@ void TestGroupPresetUnit::otherActionsSendNoDatabase()
 void TestGroupPresetUnit::recallSendsTheRoutingOfTheSavedGroups()
 {
     showClass(0, 5);
-    window->ui->groupModeButton->click();
-    QVERIFY(window->ui->groupModeButton->isChecked());
 
     // Two groups formed by hand: seats 1 and 4, then seats 2, 3 and 5.
     const QVector<StudentFrame*> frames = window->visibleStudentFrames();
