@@ -172,6 +172,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 
 MainWindow::~MainWindow()
 {
+    // Hidden while the database and the form still exist: the screens' hide
+    // and focus-out handlers run now (a class name being edited is saved)
+    // instead of during the teardown of the widgets, after both are gone.
+    hide();
     db->closeDatabase();
     ui.reset();
 }

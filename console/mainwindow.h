@@ -144,6 +144,8 @@ public:
 signals:
     void teacherRefresh();
     void refreshClasses(int teacherid);
+    // The database went to the Teacher Unit (nothing goes in demo mode).
+    void databaseExported();
 
 public slots:
     void handleUDPControl();

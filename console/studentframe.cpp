@@ -21,6 +21,17 @@ void restyle(QWidget* widget)
     widget->style()->polish(widget);
 }
 
+// The tile's style sheet draws a seat differently only for "selected" true;
+// the widget is restyled (which is costly) only when that changes.
+void setSelectedProperty(QWidget* widget, bool selected)
+{
+    const bool changed = widget->property("selected").toBool() != selected;
+    widget->setProperty("selected", selected);
+    if (changed) {
+        restyle(widget);
+    }
+}
+
 constexpr int GROUP_ACTION_BUTTONS_MAX = 5;
 // A press held this long is a long press.
 constexpr int LONG_PRESS_MS = 300;
@@ -67,11 +78,9 @@ void StudentFrame::postConstruct()
 
 void StudentFrame::setSelected(bool selected)
 {
-    setProperty("selected", selected);
-    restyle(this);
+    setSelectedProperty(this, selected);
     if (nameFrame != nullptr) {
-        nameFrame->setProperty("selected", selected);
-        restyle(nameFrame);
+        setSelectedProperty(nameFrame, selected);
     }
 
     if (mw == nullptr || mw->ui == nullptr) {
@@ -79,7 +88,11 @@ void StudentFrame::setSelected(bool selected)
     }
     bool anySelected = false;
     QVector<int> groups;
-    const QVector<StudentFrame*> frames = mw->visibleStudentFrames();
+    // With no tile shown (as while the window is built) no seat is visible,
+    // and the class need not be read.
+    const QVector<StudentFrame*> frames = mw->visibleStudentBoxes_().isEmpty()
+                                              ? QVector<StudentFrame*>()
+                                              : mw->visibleStudentFrames();
     for (const StudentFrame* frame : frames) {
         if (!frame->property("selected").toBool()) {
             continue;

@@ -1,10 +1,14 @@
 #include "console/volumemenu.h"
 
+#include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "console/tonestate.h"
 #include "ui_mainwindow.h"
 #include "ui_volumemenu.h"
 
+#include <QAbstractItemView>
 #include <QListWidgetItem>
+#include <QShowEvent>
 #include <QStringList>
 #include <limits>
 
@@ -68,6 +72,98 @@ void VolumeMenu::setVolumeWithBlockedSignal(QSlider* slider, unsigned int value,
 
 void VolumeMenu::setVisible(bool visible)
 {
+    state = std::make_shared<VOLUME_SELECTED_STATE>(mw, ui->volumeButton, ui->soundsButton);
     mw->ui->volumeButton->setChecked(visible);
     QWidget::setVisible(visible);
+    selectStoredTone();
+    on_volumeButton_clicked();
+}
+
+void VolumeMenu::showEvent(QShowEvent* event)
+{
+    // The notice's OK enables the menu too, but the notice may also go
+    // without OK (replaced by another message, or hidden with the panel it
+    // was last shown over); any of those sends this event once it is gone.
+    const HelpDialogForm* message = mw->helpDialogForm;
+    const bool messageOverMenu =
+        message != nullptr && message->isVisible() &&
+        message->property("showDialogStacked_parent").value<QObject*>() == this;
+    if (!messageOverMenu) {
+        setEnabled(true);
+    }
+    QWidget::showEvent(event);
+}
+
+void VolumeMenu::selectStoredTone()
+{
+    const int row = int(mw->tavikState.getFennicTone()) + 1;
+    ui->listWidget->setCurrentRow(row);
+    if (QListWidgetItem* item = ui->listWidget->item(row)) {
+        item->setSelected(true);
+        ui->listWidget->scrollToItem(item, QAbstractItemView::EnsureVisible);
+    }
+}
+
+TONE_STATE& VolumeMenu::currentState()
+{
+    if (!state) {
+        state = std::make_shared<VOLUME_SELECTED_STATE>(mw, ui->volumeButton, ui->soundsButton);
+    }
+    return *state;
+}
+
+void VolumeMenu::on_headsetSlider_valueChanged(int position)
+{
+    ui->headsetMuteIcon->setVisible(position == 0);
+    mw->tavikState.headsetVolume.set(std::uint32_t(position));
+    mw->tavikStateChanged();
+}
+
+void VolumeMenu::on_roomSlider_valueChanged(int value)
+{
+    ui->roomMuteIcon->setVisible(value == 0);
+    mw->tavikState.roomVolume.set(std::uint32_t(value));
+    mw->tavikStateChanged();
+}
+
+void VolumeMenu::on_recordSlider_valueChanged(int value)
+{
+    ui->recordMuteIcon->setVisible(value == 0);
+    mw->tavikState.recordVolume.set(std::uint32_t(value));
+    mw->tavikStateChanged();
+}
+
+void VolumeMenu::on_volumeButton_clicked()
+{
+    ui->stackedWidget->setCurrentWidget(ui->volumeWidgetPage);
+    state = currentState().volumeButtonClicked();
+}
+
+void VolumeMenu::on_soundsButton_clicked()
+{
+    selectStoredTone();
+    ui->stackedWidget->setCurrentWidget(ui->soundsWidgetPage);
+    state = currentState().soundButtonClicked();
+    if (firstSoundsClick) {
+        firstSoundsClick = false;
+        // Stacked over the menu, which stays disabled until the notice goes.
+        mw->showSimpleDialog(QStringLiteral("Fennic Only"),
+                             QStringLiteral("Sound selection only affects connected Fennic "
+                                            "keyboards."),
+                             [this] { setEnabled(true); });
+    }
+    mw->tavikStateChanged();
+}
+
+void VolumeMenu::on_listWidget_currentRowChanged(int currentRow)
+{
+    // Row 0 names the keyboards and chooses nothing; -1 is no row at all.
+    if (currentRow < 1) {
+        return;
+    }
+    if (currentRow - 1 == int(mw->tavikState.getFennicTone())) {
+        return;
+    }
+    mw->tavikState.setFennicTone(static_cast<unsigned char>(currentRow - 1));
+    mw->tavikStateChanged();
 }

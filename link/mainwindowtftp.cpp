@@ -174,6 +174,7 @@ void MainWindow::exportDatabaseToTU()
     if (demoMode) {
         return;
     }
+    emit databaseExported();
     if (firmwareTimer != nullptr) {
         deferDatabaseExport(*this);
         return;

@@ -563,6 +563,7 @@ void TestStationTiles::groupTint()
 
 void TestStationTiles::drag_data()
 {
+    QTest::addColumn<bool>("split");
     QTest::addColumn<bool>("movable");
     QTest::addColumn<QPoint>("other"); // the second tile's place
     QTest::addColumn<QPoint>("pointer");
@@ -573,32 +574,37 @@ void TestStationTiles::drag_data()
     // unless a case puts it somewhere.
     const QPoint away(608, 496);
     QTest::newRow("8 pixels past a grid line go up, 7 go back")
-        << true << away << QPoint(8, 7) << QPoint(240, 16) << QPoint(240, 16);
+        << false << true << away << QPoint(8, 7) << QPoint(240, 16) << QPoint(240, 16);
     QTest::newRow("x + dx = 23 goes to 16, y + dy = 24 to 32")
-        << true << away << QPoint(-201, 8) << QPoint(16, 32) << QPoint(16, 32);
+        << false << true << away << QPoint(-201, 8) << QPoint(16, 32) << QPoint(16, 32);
     QTest::newRow("past the top left: 0")
-        << true << away << QPoint(-400, -300) << QPoint(0, 0) << QPoint(0, 0);
+        << false << true << away << QPoint(-400, -300) << QPoint(0, 0) << QPoint(0, 0);
     QTest::newRow("past the bottom right: the clamp, snapped up")
-        << true << away << QPoint(2000, 2000) << QPoint(864, 592) << QPoint(864, 592);
+        << false << true << away << QPoint(2000, 2000) << QPoint(864, 592) << QPoint(864, 592);
     QTest::newRow("exactly on another tile: back")
-        << true << QPoint(32, 16) << QPoint(-192, 0) << QPoint(32, 16) << QPoint(224, 16);
+        << false << true << QPoint(32, 16) << QPoint(-192, 0) << QPoint(32, 16) << QPoint(224, 16);
     QTest::newRow("one pixel off another tile: stays")
-        << true << QPoint(33, 16) << QPoint(-192, 0) << QPoint(32, 16) << QPoint(32, 16);
+        << false << true << QPoint(33, 16) << QPoint(-192, 0) << QPoint(32, 16) << QPoint(32, 16);
     QTest::newRow("half over another tile: stays")
-        << true << QPoint(112, 16) << QPoint(-192, 0) << QPoint(32, 16) << QPoint(32, 16);
+        << false << true << QPoint(112, 16) << QPoint(-192, 0) << QPoint(32, 16) << QPoint(32, 16);
+    QTest::newRow("split: dragged by its second seat")
+        << true << true << away << QPoint(-201, 8) << QPoint(16, 32) << QPoint(16, 32);
+    QTest::newRow("split, not movable: never")
+        << true << false << away << QPoint(100, 100) << QPoint(224, 16) << QPoint(224, 16);
     QTest::newRow("not movable: never")
-        << false << away << QPoint(100, 100) << QPoint(224, 16) << QPoint(224, 16);
+        << false << false << away << QPoint(100, 100) << QPoint(224, 16) << QPoint(224, 16);
 }
 
 void TestStationTiles::drag()
 {
+    QFETCH(bool, split);
     QFETCH(bool, movable);
     QFETCH(QPoint, other);
     QFETCH(QPoint, pointer);
     QFETCH(QPoint, whileDragged);
     QFETCH(QPoint, afterRelease);
 
-    room::show(*window, 2);
+    room::show(*window, 2, split);
     QCOMPARE(window->ui->onlyPage->size(), QSize(1024, 650));
     StudentBox* first = room::tileAtPort(*window, 1);
     StudentBox* dragged = room::tileAtPort(*window, 2);
@@ -608,7 +614,7 @@ void TestStationTiles::drag()
 
     // Pressed on the name and moved in three steps, as the pointer goes: the
     // label passes the events on to its frame.
-    QLabel* label = dragged->ui->studentNameLabel;
+    QLabel* label = split ? dragged->ui->studentNameLabelSplit_1 : dragged->ui->studentNameLabel;
     const QPoint grip(10, 10);
     const QPoint start = label->mapToGlobal(grip);
     mouse::press(label, later(), grip);
@@ -882,6 +888,13 @@ void TestStationTiles::tileLook()
         QCOMPARE(edge, QColor(200, 37, 44));
     } else {
         QVERIFY2(edge != QColor(200, 37, 44), qPrintable(edge.name()));
+    }
+
+    // Deselected, the seat looks as it would unselected.
+    if (selected) {
+        box->ui->studentFrame->setSelected(false);
+        const QColor unselected = calling ? QColor(255, 255, 0) : QColor(255, 255, 255);
+        QCOMPARE(box->grab().toImage().pixelColor(140, 8), unselected);
     }
 }
 

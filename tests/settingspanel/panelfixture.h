@@ -1,0 +1,175 @@
+#pragma once
+
+// Test programs that include this header include "ui_loginsplashform.h",
+// "ui_settingsexpanded.h" and "ui_settingsmenu.h" themselves too, so that
+// their own form headers are generated.
+
+#include "console/mainwindow.h"
+#include "console/settingsmenu.h"
+#include "database/tavikdatabase.h"
+#include "screens/loginsplashform.h"
+#include "screens/settingsexpanded.h"
+#include "ui_loginsplashform.h"
+#include "ui_settingsexpanded.h"
+#include "ui_settingsmenu.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVariant>
+#include <memory>
+
+// The program's database, counting the exports' copies and the batches.
+class CountingDatabase : public TavikDatabase {
+public:
+    void backupDatabaseToFile(QString path) const override
+    {
+        ++backups;
+        TavikDatabase::backupDatabaseToFile(path);
+    }
+    void startTransaction() override
+    {
+        ++starts;
+        TavikDatabase::startTransaction();
+    }
+    bool commitTransaction() override
+    {
+        ++commits;
+        if (failCommit) {
+            // As a commit the engine refused: the transaction stays open.
+            return false;
+        }
+        return TavikDatabase::commitTransaction();
+    }
+    bool rollbackTransaction() override
+    {
+        ++rollbacks;
+        return TavikDatabase::rollbackTransaction();
+    }
+
+    mutable int backups = 0;
+    int starts = 0;
+    int commits = 0;
+    int rollbacks = 0;
+    bool failCommit = false;
+};
+
+// A main window in a data directory of its own, its database counted, shown
+// and active, and the way a teacher logs in and opens the settings panel.
+class PanelFixture {
+public:
+    bool setUp()
+    {
+        data = std::make_unique<QTemporaryDir>();
+        if (!data->isValid()) {
+            return false;
+        }
+        qputenv("XDG_DATA_HOME", data->path().toUtf8());
+        window = std::make_unique<MainWindow>();
+        window->db->closeDatabase();
+        auto counting = std::make_unique<CountingDatabase>();
+        database = counting.get();
+        window->db = std::move(counting);
+        if (!window->db->initializeDatabase()) {
+            return false;
+        }
+        window->settingsExpanded->db = window->db.get();
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    void tearDown()
+    {
+        database = nullptr;
+        window.reset();
+        data.reset();
+    }
+
+    TavikDatabaseInterface& db() const { return *window->db; }
+    SettingsExpanded* panel() const { return window->settingsExpanded; }
+    Ui_SettingsExpanded* ui() const { return window->settingsExpanded->ui; }
+    LoginSplashForm* login() const { return window->loginSplashForm; }
+
+    // A new teacher's id.
+    int addTeacher(const QString& name) const
+    {
+        db().addTeacher(name);
+        return teacherId(name);
+    }
+
+    int teacherId(const QString& name) const
+    {
+        int id = 0;
+        db().forEachTeacher([&id, &name](const Teacher& teacher) {
+            if (teacher.name == name) {
+                id = teacher.id;
+            }
+        });
+        return id;
+    }
+
+    // The class of the teacher with that name; 0 when there is none.
+    int classId(int teacher, const QString& name) const
+    {
+        int id = 0;
+        db().forEachClass(teacher, [&id, &name](const Class& theClass) {
+            if (theClass.name == name && id == 0) {
+                id = theClass.id;
+            }
+        });
+        return id;
+    }
+
+    // The teacher's and the class's buttons on the login screen, clicked.
+    bool logIn(const QString& teacher, const QString& className) const
+    {
+        login()->refreshTeachers();
+        QPushButton* teacherButton = shownButton(QStringLiteral("teacherLoginButton"), teacher);
+        if (teacherButton == nullptr) {
+            return false;
+        }
+        teacherButton->click();
+        QPushButton* classButton = shownButton(QStringLiteral("classLoginButton"), className);
+        if (classButton == nullptr) {
+            return false;
+        }
+        classButton->click();
+        return !login()->isVisible();
+    }
+
+    // Settings > Teacher and Class.
+    bool openPanel() const
+    {
+        window->settingsMenu->ui->teacherClassStudentButton->click();
+        return panel()->isVisible() && window->currentDialog == panel();
+    }
+
+    // One number from the database.
+    static int count(const QString& statement)
+    {
+        QSqlQuery query;
+        return query.exec(statement) && query.next() ? query.value(0).toInt() : -1;
+    }
+
+    std::unique_ptr<QTemporaryDir> data;
+    std::unique_ptr<MainWindow> window;
+    CountingDatabase* database = nullptr;
+
+private:
+    QPushButton* shownButton(const QString& family, const QString& text) const
+    {
+        const QList<QPushButton*> buttons = login()->findChildren<QPushButton*>();
+        for (QPushButton* button : buttons) {
+            if (button->objectName().startsWith(family) && !button->isHidden() &&
+                button->text() == text) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+};

@@ -1,0 +1,362 @@
+#include "classroom.h"
+#include "console/filedialogs.h"
+#include "logcapture.h"
+#include "panelfixture.h"
+#include "testfiles.h"
+#include "ui_loginsplashform.h"
+#include "ui_settingsexpanded.h"
+#include "ui_settingsmenu.h"
+#include "ui_studentbox.h"
+
+#include <QLineEdit>
+#include <QMap>
+#include <QSqlQuery>
+#include <QtTest>
+
+// The settings panel's CSV class import into a real database: the file goes
+// in through the file-dialog seam, the class comes out with the default
+// class's room and the file's names. The main window binds UDP 8080: a
+// namespace of its own.
+class TestCsvImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void wholeStations();
+    void splitStations();
+    void namesBoundNotSpliced_data();
+    void namesBoundNotSpliced();
+    void emptyNamesKeepTheDefaults();
+    void defaultClassWithoutStations();
+    void ninthClassRefused();
+    void fileRefused_data();
+    void fileRefused();
+    void failedCommitLeavesNoOpenBatch();
+
+private:
+    // Imports `bytes` as the teacher's file through the panel's button.
+    void importFile(const QByteArray& bytes);
+    // Port -> the two seat names of the class's stations.
+    QMap<int, QStringList> namesByPort(int classId) const;
+    // Every student row not of the class, as "id:name".
+    QStringList otherStudents(int classId) const;
+    int newestClass() const;
+
+    PanelFixture f;
+    int alba = 0;
+    int band = 0;
+    FileDialogs::Request request;
+    int dialogs = 0;
+};
+
+namespace {
+
+// The default class's room: ports and places.
+const QVector<int> DEFAULT_PORTS{1, 2, 3, 5};
+
+// A class list as a spreadsheet writes it: four heading rows, the class
+// cells in the third column of rows 4 to 6, two more heading rows, then one
+// line per station: ",port0,name0,,,port1,name1".
+QByteArray classList(const QString& name, const QString& type, const QString& split,
+                     const QVector<QStringList>& stations, const QByteArray& lineEnd = "\n")
+{
+    QStringList lines{QStringLiteral("Class list,,"), QStringLiteral(",,"),
+                      QStringLiteral("Teacher,Ms Alba,"), QStringLiteral(",,")};
+    lines << QStringLiteral(",Class name,%1").arg(name) << QStringLiteral(",Type,%1").arg(type)
+          << QStringLiteral(",Split,%1").arg(split) << QStringLiteral(",,,,,,")
+          << QStringLiteral("Seat,Port,Name,,Seat,Port,Name");
+    for (const QStringList& s : stations) {
+        lines << QStringLiteral("a,%1,%2,,b,%3,%4")
+                     .arg(s.value(0), s.value(1), s.value(2), s.value(3));
+    }
+    return lines.join(QString::fromLatin1(lineEnd)).toUtf8() + lineEnd;
+}
+
+} // namespace
+
+void TestCsvImport::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+}
+
+void TestCsvImport::init()
+{
+    QVERIFY(f.setUp());
+    addStations(f.db(), 1, DEFAULT_PORTS);
+    alba = f.addTeacher(QStringLiteral("Ms Alba"));
+    band = addClassWithStations(f.db(), alba, QStringLiteral("Band"), 0, {1, 2});
+    QVERIFY(f.logIn(QStringLiteral("Ms Alba"), QStringLiteral("Band")));
+    QVERIFY(f.openPanel());
+    dialogs = 0;
+    request = FileDialogs::Request();
+}
+
+void TestCsvImport::cleanup()
+{
+    FileDialogs::setHandler(nullptr);
+    f.tearDown();
+}
+
+void TestCsvImport::importFile(const QByteArray& bytes)
+{
+    const QString path = f.data->filePath(QStringLiteral("class list.csv"));
+    QVERIFY(writeFile(path, bytes));
+    FileDialogs::setHandler([this, path](const FileDialogs::Request& r) {
+        request = r;
+        ++dialogs;
+        return path;
+    });
+    f.ui()->csvClassImportButton->click();
+    QCOMPARE(dialogs, 1);
+}
+
+QMap<int, QStringList> TestCsvImport::namesByPort(int classId) const
+{
+    QMap<int, QStringList> names;
+    f.db().forEachStudentStation(classId, [&names](const StudentStation& s) {
+        names.insert(s.port, {s.name0, s.name1});
+    });
+    return names;
+}
+
+QStringList TestCsvImport::otherStudents(int classId) const
+{
+    QStringList rows;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT id, name FROM student WHERE class != :class;"));
+    query.bindValue(QStringLiteral(":class"), classId);
+    query.exec();
+    while (query.next()) {
+        rows << query.value(0).toString() + QLatin1Char(':') + query.value(1).toString();
+    }
+    return rows;
+}
+
+int TestCsvImport::newestClass() const
+{
+    return PanelFixture::count(QStringLiteral("SELECT max(id) FROM class;"));
+}
+
+void TestCsvImport::wholeStations()
+{
+    const QStringList before = otherStudents(-1);
+    importFile(classList(QStringLiteral("Year 7 Strings"), QStringLiteral("Music"),
+                         QStringLiteral("no"),
+                         {{"1", "Ana O'Neil", "1", "Second seat"},
+                          {"2", "", "", ""},
+                          {"4", "Nobody sits here", "", ""},
+                          {"3", "Ben", "", ""},
+                          {"", "No port", "", ""},
+                          {"x", "Bad port", "", ""},
+                          {"3", "Bea", "", ""}}));
+
+    // The dialog the teacher saw.
+    QCOMPARE(request.kind, FileDialogs::Kind::Open);
+    QCOMPARE(request.parent, static_cast<QWidget*>(f.panel()));
+    QCOMPARE(request.caption, QStringLiteral("Import Class from CSV"));
+    QVERIFY(request.directory.isEmpty());
+    QCOMPARE(request.filter, QStringLiteral("CSV Files (*.csv)"));
+
+    const int id = newestClass();
+    QVERIFY(id != band);
+    const std::pair<Class, bool> created = f.db().getClass(id);
+    QVERIFY(created.second);
+    QCOMPARE(created.first.name, QStringLiteral("Year 7 Strings"));
+    QCOMPARE(created.first.type, QStringLiteral("music"));
+    QCOMPARE(created.first.split, 0);
+    QCOMPARE(f.classId(alba, QStringLiteral("Year 7 Strings")), id);
+
+    // The default class's room, station by station.
+    QMap<int, QPoint> defaultRoom;
+    f.db().forEachStation(1, [&defaultRoom](const Station& s) {
+        defaultRoom.insert(s.port, {s.x, s.y});
+    });
+    QMap<int, QPoint> room;
+    f.db().forEachStation(id, [&room](const Station& s) { room.insert(s.port, {s.x, s.y}); });
+    QCOMPARE(room, defaultRoom);
+
+    // The names: port 4 has no station, an empty name keeps the default, the
+    // later of two lines wins, and whole stations leave the second seat.
+    const QMap<int, QStringList> expected{{1, {"Ana O'Neil", "Student 1"}},
+                                          {2, {"Student 2", "Student 2"}},
+                                          {3, {"Bea", "Student 3"}},
+                                          {5, {"Student 5", "Student 5"}}};
+    QCOMPARE(namesByPort(id), expected);
+    QCOMPARE(otherStudents(id), before);
+
+    // One batch for the names.
+    QCOMPARE(f.database->starts, 1);
+    QCOMPARE(f.database->commits, 1);
+    QCOMPARE(f.database->rollbacks, 0);
+
+    // The panel shows the new class in its second row; the room stays.
+    QCOMPARE(f.ui()->classNameLineEdit_8->text(), QStringLiteral("Year 7 Strings"));
+    QVERIFY(f.ui()->classEditFrame_01->isVisible());
+    QCOMPARE(f.window->currentClassId(), band);
+    QCOMPARE(f.window->currentDialog, static_cast<QWidget*>(f.panel()));
+}
+
+void TestCsvImport::splitStations()
+{
+    importFile(classList(QStringLiteral("French 2"), QStringLiteral("LANGUAGE"),
+                         QStringLiteral("Yes"),
+                         {{"1a", "Ana", "1b", "Ben"},
+                          {"2a", "", "2b", "Dee"},
+                          {"3a", "Cy", "3b", ""},
+                          // The last character goes whatever it is: 52 is port 5.
+                          {"52", "Eve", "5b", "Fay"},
+                          {"7a", "No station", "7b", "No station"}},
+                         "\r\n"));
+    const int id = newestClass();
+    const std::pair<Class, bool> created = f.db().getClass(id);
+    QCOMPARE(created.first.name, QStringLiteral("French 2"));
+    QCOMPARE(created.first.type, QStringLiteral("language"));
+    QCOMPARE(created.first.split, 1);
+    const QMap<int, QStringList> expected{{1, {"Ana", "Ben"}},
+                                          {2, {"Student 2", "Dee"}},
+                                          {3, {"Cy", "Student 3"}},
+                                          {5, {"Eve", "Fay"}}};
+    QCOMPARE(namesByPort(id), expected);
+    // Shown as the panel shows a split language class.
+    QCOMPARE(f.ui()->typeComboBox_22->currentIndex(), 1);
+    QVERIFY(f.ui()->splitButton_01->isChecked());
+    QVERIFY(!f.ui()->unsplitButton_01->isChecked());
+}
+
+void TestCsvImport::namesBoundNotSpliced_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("apostrophe") << "D'Arcy O'Neil"
+                                << "D'Arcy O'Neil";
+    QTest::newRow("statement end and comment") << "x'); DROP TABLE student; --"
+                                               << "x'); DROP TABLE student; --";
+    QTest::newRow("quoted comma") << "\"Lee, Ana\""
+                                  << "Lee, Ana";
+    QTest::newRow("placeholder text") << ":name :class :port"
+                                      << ":name :class :port";
+    QTest::newRow("blanks kept") << "  Ana  "
+                                 << "  Ana  ";
+    QTest::newRow("markup and ampersand") << "<b>R&B</b>"
+                                          << "<b>R&B</b>";
+}
+
+void TestCsvImport::namesBoundNotSpliced()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, stored);
+    importFile(
+        classList(cell, QStringLiteral("music"), QStringLiteral("no"), {{"2", cell, "", ""}}));
+    const int id = newestClass();
+    QCOMPARE(f.db().getClass(id).first.name, stored);
+    QCOMPARE(namesByPort(id).value(2).value(0), stored);
+    QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM student;")),
+             2 * (DEFAULT_PORTS.size() * 2 + 2));
+}
+
+void TestCsvImport::emptyNamesKeepTheDefaults()
+{
+    importFile(classList(QStringLiteral("Quiet"), QStringLiteral("music"), QString(),
+                         {{"1", "", "", ""}, {"2", "", "", ""}}));
+    const int id = newestClass();
+    QCOMPARE(f.db().getClass(id).first.name, QStringLiteral("Quiet"));
+    QCOMPARE(namesByPort(id).size(), DEFAULT_PORTS.size());
+    for (const QStringList& names : namesByPort(id)) {
+        QVERIFY2(names.at(0).startsWith(QLatin1String("Student ")), qPrintable(names.at(0)));
+    }
+}
+
+void TestCsvImport::defaultClassWithoutStations()
+{
+    // A teacher whose school has no room yet.
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("DELETE FROM station WHERE class = 1;")));
+    importFile(classList(QStringLiteral("Empty room"), QStringLiteral("music"),
+                         QStringLiteral("no"), {{"1", "Ana", "", ""}}));
+    const int id = newestClass();
+    QCOMPARE(f.db().getClass(id).first.name, QStringLiteral("Empty room"));
+    QVERIFY(namesByPort(id).isEmpty());
+}
+
+void TestCsvImport::ninthClassRefused()
+{
+    for (int i = 2; i <= 8; ++i) {
+        QVERIFY(f.db().addClassForTeacher(QStringLiteral("Class %1").arg(i), alba,
+                                          Class::MUSIC_TYPE, 0) != 0);
+    }
+    const int classes = PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;"));
+    const int students = PanelFixture::count(QStringLiteral("SELECT count(*) FROM student;"));
+    const int stations = PanelFixture::count(QStringLiteral("SELECT count(*) FROM station;"));
+    LogCapture log;
+    importFile(classList(QStringLiteral("Ninth"), QStringLiteral("music"), QStringLiteral("no"),
+                         {{"1", "Ana", "", ""}}));
+    QVERIFY(log.contains(QtDebugMsg,
+                         QStringLiteral("cannot add class for teacher, max class count reached")));
+    QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;")), classes);
+    QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM student;")), students);
+    QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM station;")), stations);
+    QCOMPARE(f.database->starts, 0);
+    QVERIFY(!f.panel()->hasChangesToExport());
+}
+
+void TestCsvImport::fileRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("handedIn");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("no class cells")
+        << QByteArray("Class list\n,,\n,,\n,,\n,Name\n") << true << true;
+    QTest::newRow("empty file") << QByteArray() << true << true;
+    QTest::newRow("the class cells after a NUL")
+        << QByteArray("\n\n\n\n", 4) + QByteArray(1, '\0') + QByteArray(",,A\n,,music\n,,no\n")
+        << true << true;
+    QTest::newRow("dialog cancelled") << QByteArray() << false << false;
+}
+
+void TestCsvImport::fileRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, handedIn);
+    QFETCH(bool, warned);
+    const int classes = PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;"));
+    LogCapture log;
+    if (handedIn) {
+        importFile(bytes);
+    } else {
+        FileDialogs::setHandler([this](const FileDialogs::Request&) {
+            ++dialogs;
+            return QString();
+        });
+        f.ui()->csvClassImportButton->click();
+        QCOMPARE(dialogs, 1);
+    }
+    QCOMPARE(log.contains(QtWarningMsg, QStringLiteral("CSV class import refused")), warned);
+    QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;")), classes);
+    QCOMPARE(f.database->starts, 0);
+    QVERIFY(!f.panel()->hasChangesToExport());
+}
+
+void TestCsvImport::failedCommitLeavesNoOpenBatch()
+{
+    f.database->failCommit = true;
+    importFile(classList(QStringLiteral("Unlucky"), QStringLiteral("music"), QStringLiteral("no"),
+                         {{"1", "Ana", "", ""}}));
+    f.database->failCommit = false;
+    const int id = newestClass();
+    // The class and its room were stored before the names' batch; the batch
+    // was undone instead of being left open.
+    QCOMPARE(f.db().getClass(id).first.name, QStringLiteral("Unlucky"));
+    QCOMPARE(f.database->rollbacks, 1);
+    QCOMPARE(namesByPort(id).value(1).value(0), QStringLiteral("Student 1"));
+    QVERIFY(QSqlDatabase::database().commit() == false);
+    // A later change is stored by itself.
+    f.db().updateClassName(id, QStringLiteral("Lucky"));
+    QCOMPARE(f.db().getClass(id).first.name, QStringLiteral("Lucky"));
+}
+
+QTEST_MAIN(TestCsvImport)
+#include "tst_csvimport.moc"
