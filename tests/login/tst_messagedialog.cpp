@@ -30,6 +30,9 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> data;
     std::unique_ptr<MainWindow> window;
+    // The show events of the dialogs underneath and the callbacks, in order;
+    // it outlives the window, whose dialogs may still write to it.
+    QStringList log;
 };
 
 namespace {
@@ -59,6 +62,7 @@ void TestMessageDialog::initTestCase()
 
 void TestMessageDialog::init()
 {
+    log.clear();
     data = std::make_unique<QTemporaryDir>();
     QVERIFY(data->isValid());
     qputenv("XDG_DATA_HOME", data->path().toUtf8());
@@ -91,14 +95,13 @@ void TestMessageDialog::form()
 
 void TestMessageDialog::shownOverTheCurrentDialog()
 {
-    QStringList log;
     auto* below = new ProbeDialog(&log, window.get());
     window->showDialog(below);
     log.clear();
 
     window->showSimpleDialog(QStringLiteral("Success!"),
                              QStringLiteral("Your system has been reset."),
-                             [&log] { log.append(QStringLiteral("callback")); });
+                             [this] { log.append(QStringLiteral("callback")); });
     HelpDialogForm* help = window->helpDialogForm;
     QVERIFY(help->isVisible());
     QCOMPARE(help->ui->label_2->text(), QStringLiteral("Success!"));
@@ -112,14 +115,13 @@ void TestMessageDialog::shownOverTheCurrentDialog()
 
 void TestMessageDialog::secondMessageReplacesTheFirst()
 {
-    QStringList log;
     auto* below = new ProbeDialog(&log, window.get());
     window->showDialog(below);
 
     window->showSimpleDialog(QStringLiteral("First"), QStringLiteral("one"),
-                             [&log] { log.append(QStringLiteral("first callback")); });
+                             [this] { log.append(QStringLiteral("first callback")); });
     window->showSimpleDialog(QStringLiteral("Second"), QStringLiteral("two"),
-                             [&log] { log.append(QStringLiteral("second callback")); });
+                             [this] { log.append(QStringLiteral("second callback")); });
     HelpDialogForm* help = window->helpDialogForm;
     QCOMPARE(help->ui->label_2->text(), QStringLiteral("Second"));
     QCOMPARE(help->ui->helpLabel->text(), QStringLiteral("two"));
@@ -134,13 +136,12 @@ void TestMessageDialog::secondMessageReplacesTheFirst()
 
 void TestMessageDialog::okHandsBackBeforeTheCallback()
 {
-    QStringList log;
     auto* below = new ProbeDialog(&log, window.get());
     window->showDialog(below);
     HelpDialogForm* help = window->helpDialogForm;
     bool hiddenInCallback = false;
     window->showSimpleDialog(QStringLiteral("There was a problem!"), QStringLiteral("Again."),
-                             [&log, &hiddenInCallback, help] {
+                             [this, &hiddenInCallback, help] {
                                  hiddenInCallback = help->isHidden();
                                  log.append(QStringLiteral("callback"));
                              });
@@ -162,7 +163,6 @@ void TestMessageDialog::okHandsBackBeforeTheCallback()
 
 void TestMessageDialog::noCurrentDialog()
 {
-    QStringList log;
     // Visible, but not the current dialog.
     auto* other = new ProbeDialog(&log, window.get());
     other->show();
