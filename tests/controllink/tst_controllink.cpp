@@ -10,6 +10,7 @@
 #include "ui_studentbox.h"
 #include "ui_volumemenu.h"
 #include "unitsimulator.h"
+#include "windowfixture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,7 +23,7 @@
 
 // The control link against the simulated Teacher Unit: the program's main
 // window in this process (the app namespace), the unit in the unit namespace.
-class TestControlLink : public QObject {
+class TestControlLink : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -66,8 +67,6 @@ private:
     int logCount(const QString& line) const;
     void waitForAnswers(int count);
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<UnitSimulator> unit;
 };
 
@@ -94,8 +93,7 @@ constexpr int PAIRING_WAIT_MS = 10000;
 
 void TestControlLink::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
     QVERIFY2(!qEnvironmentVariable("ZO_UNIT_EXEC").isEmpty(), "runs under zo-netns-run --unit");
     QVERIFY2(!qEnvironmentVariable("ZO_SIMULATOR").isEmpty(), "ZO_SIMULATOR names the simulator");
     previousHandler = qInstallMessageHandler(captureLog);
@@ -108,20 +106,15 @@ void TestControlLink::init()
         logLines.clear();
     }
     // No blanks in the path: the simulator's commands take it as one word.
-    data = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-link-XXXXXX"));
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(makeWindow(QDir::tempPath() + QStringLiteral("/zo-link-XXXXXX")));
+    QVERIFY(showWindow());
     unit = std::make_unique<UnitSimulator>();
 }
 
 void TestControlLink::cleanup()
 {
     unit.reset();
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 bool TestControlLink::startUnit(const QStringList& options)

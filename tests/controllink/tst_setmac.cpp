@@ -8,6 +8,7 @@
 #include "ui_mainwindow.h"
 #include "ui_setmacaddressform.h"
 #include "unitsimulator.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QHostAddress>
@@ -22,7 +23,7 @@
 // MAC-address form shows the MAC address of the unit that pairs and forgets
 // it when the pairing times out, and gives a unit the address typed into it;
 // the first-run set-up stays away.
-class TestSetMac : public QObject {
+class TestSetMac : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -47,8 +48,6 @@ private:
     // broadcasts the form sends, never what it sends to the unit alone.
     int broadcastsHeard();
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<UnitSimulator> unit;
     std::unique_ptr<QUdpSocket> listener;
     QList<QByteArray> heard;
@@ -77,18 +76,13 @@ constexpr int PAIRING_WAIT_MS = 10000;
 
 void TestSetMac::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+    nameApplication();
     QVERIFY(setmac_enabled());
 }
 
 void TestSetMac::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(startWindow());
     unit = std::make_unique<UnitSimulator>();
     heard.clear();
     listener = std::make_unique<QUdpSocket>();
@@ -105,8 +99,7 @@ void TestSetMac::cleanup()
 {
     listener.reset();
     unit.reset();
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 bool TestSetMac::startUnit(const QStringList& options)

@@ -18,6 +18,7 @@
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
+#include "windowfixture.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -31,7 +32,7 @@
 // every dialog on a resize, the title-bar toggles and the performance
 // button's clicks. Runs in a namespace of its own (the window binds UDP 8080
 // and broadcasts).
-class TestDialogStack : public QObject {
+class TestDialogStack : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -63,8 +64,6 @@ private:
     quint32 records() const { return room::records(*window); }
     ulong later(ulong ms = 2000) { return clock += ms; }
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     // Stand-ins for dialogs, children of the window as the screens are.
     class Probe;
     QList<Probe*> probes;
@@ -107,19 +106,14 @@ public:
 
 void TestDialogStack::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
 }
 
 void TestDialogStack::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
+    QVERIFY(makeWindow());
     window->resize(window->minimumSize());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(showWindow());
     probes.clear();
     for (const char* name :
          {"probe", "other", "EditTeacherNameForm", "GroupRenameForm", "editTeacherNameForm"}) {
@@ -129,8 +123,7 @@ void TestDialogStack::init()
 
 void TestDialogStack::cleanup()
 {
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 QWidget* TestDialogStack::dialogNamed(const QString& name)

@@ -13,6 +13,7 @@
 #include "ui_grouprenameform.h"
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
+#include "windowfixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,7 @@
 // action is checked for what it stores, what it sends (one record, seen in
 // the sequence number) and what it exports. The window binds UDP 8080: a
 // namespace of its own.
-class TestGroupPresetForms : public QObject {
+class TestGroupPresetForms : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -64,8 +65,6 @@ private:
     void openNaming(int k);
     QLabel* presetNameLabel() const { return window->ui->groupPresetNameLabel; }
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     class ExportCountingDatabase* database = nullptr;
     int classId = 0;
 };
@@ -91,46 +90,36 @@ public:
 
 void TestGroupPresetForms::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
 }
 
 void TestGroupPresetForms::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->db->closeDatabase();
-    auto counting = std::make_unique<ExportCountingDatabase>();
-    database = counting.get();
-    window->db = std::move(counting);
-    QVERIFY(window->db->initializeDatabase());
-    window->settingsExpanded->db = window->db.get();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(makeWindow());
+    database = replaceDatabase<ExportCountingDatabase>();
+    QVERIFY(database != nullptr);
+    QVERIFY(showWindow());
 }
 
 void TestGroupPresetForms::cleanup()
 {
     database = nullptr;
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 void TestGroupPresetForms::showClass(int split, int stations)
 {
-    classId =
-        addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, firstPorts(stations));
+    classId = room::addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split,
+                                         room::firstPorts(stations));
     // Logged in as a teacher does: the teacher's button, then the class's.
     LoginSplashForm* login = window->loginSplashForm;
     login->refreshTeachers();
-    QPushButton* teacher = shownLoginButton(login, QStringLiteral("teacherLoginButton"),
-                                            QStringLiteral("Default Teacher"));
+    QPushButton* teacher = room::shownLoginButton(login, QStringLiteral("teacherLoginButton"),
+                                                  QStringLiteral("Default Teacher"));
     QVERIFY(teacher != nullptr);
     teacher->click();
     QPushButton* theClass =
-        shownLoginButton(login, QStringLiteral("classLoginButton"), QStringLiteral("Choir"));
+        room::shownLoginButton(login, QStringLiteral("classLoginButton"), QStringLiteral("Choir"));
     QVERIFY(theClass != nullptr);
     theClass->click();
     QVERIFY(!login->isVisible());
@@ -477,7 +466,7 @@ void TestGroupPresetForms::recallRestoresSavedGroups()
 
     // Another grouping, and a station added since the save.
     setGroups({4, 4, 4, 4, 4, 4});
-    addStations(*window->db, classId, {9});
+    room::addStations(*window->db, classId, {9});
     window->refreshStations();
     QCOMPARE(window->visibleStudentFrames().size(), 8);
     setGroups({4, 4, 4, 4, 4, 4, 4, 4});

@@ -10,6 +10,7 @@
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
 #include "unitsimulator.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -27,7 +28,7 @@
 // the routing of the groups it restores in one record. Runs in the
 // namespaces of zo-netns-run --unit: the window binds UDP 8080 and
 // broadcasts.
-class TestGroupPresetUnit : public QObject {
+class TestGroupPresetUnit : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -51,9 +52,7 @@ private:
     QString unitStatus(const QString& key) { return unit->status(key); }
     QString tempPath(const QString& name) const { return temp->filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> data;
     std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<UnitSimulator> unit;
     int classId = 0;
 };
@@ -85,22 +84,17 @@ QByteArray routingOf(const QByteArray& record)
 
 void TestGroupPresetUnit::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC"), "run under zo-netns-run --unit");
 }
 
 void TestGroupPresetUnit::init()
 {
-    data = std::make_unique<QTemporaryDir>();
     // Without blanks: the simulator's commands take the path as one word.
     temp = std::make_unique<QTemporaryDir>(QDir::tempPath() +
                                            QStringLiteral("/zo-grouppresets-XXXXXX"));
-    QVERIFY(data->isValid() && temp->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(temp->isValid());
+    QVERIFY(startWindow());
 
     unit = std::make_unique<UnitSimulator>();
     QVERIFY2(unit->start(), qPrintable(unit->lastError()));
@@ -113,24 +107,23 @@ void TestGroupPresetUnit::init()
 void TestGroupPresetUnit::cleanup()
 {
     unit.reset();
-    window.reset();
+    stopWindow();
     temp.reset();
-    data.reset();
 }
 
 void TestGroupPresetUnit::showClass(int split, int stations)
 {
-    classId =
-        addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, firstPorts(stations));
+    classId = room::addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split,
+                                         room::firstPorts(stations));
     // Logged in as a teacher does: the teacher's button, then the class's.
     LoginSplashForm* login = window->loginSplashForm;
     login->refreshTeachers();
-    QPushButton* teacher = shownLoginButton(login, QStringLiteral("teacherLoginButton"),
-                                            QStringLiteral("Default Teacher"));
+    QPushButton* teacher = room::shownLoginButton(login, QStringLiteral("teacherLoginButton"),
+                                                  QStringLiteral("Default Teacher"));
     QVERIFY(teacher != nullptr);
     teacher->click();
     QPushButton* theClass =
-        shownLoginButton(login, QStringLiteral("classLoginButton"), QStringLiteral("Choir"));
+        room::shownLoginButton(login, QStringLiteral("classLoginButton"), QStringLiteral("Choir"));
     QVERIFY(theClass != nullptr);
     theClass->click();
     QVERIFY(!login->isVisible());

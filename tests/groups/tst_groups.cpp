@@ -5,6 +5,7 @@
 #include "screens/loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
+#include "windowfixture.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -17,7 +18,7 @@
 // Ungroup and Cancel with the rule that no group keeps a single member, the
 // selections, and the Clear Calls button. The window binds UDP 8080: a
 // namespace of its own.
-class TestGroups : public QObject {
+class TestGroups : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -34,8 +35,6 @@ private:
     void showClass(int split, int stations);
     quint32 sequence() const { return window->tavikState.sequence.get(); }
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     RecordingMixer* mixer = nullptr;
 };
 
@@ -55,32 +54,25 @@ QVector<int> everyNumberInUse()
 
 void TestGroups::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
 }
 
 void TestGroups::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(startWindow());
     mixer = recordMixer(*window);
 }
 
 void TestGroups::cleanup()
 {
     mixer = nullptr;
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 void TestGroups::showClass(int split, int stations)
 {
-    const int id = addClassWithStations(*window->db, 1, QStringLiteral("Ensemble"), split,
-                                        firstPorts(stations));
+    const int id = room::addClassWithStations(*window->db, 1, QStringLiteral("Ensemble"), split,
+                                              room::firstPorts(stations));
     QVERIFY(room::logIn(*window, 1, id));
     window->ui->groupModeButton->click();
 }

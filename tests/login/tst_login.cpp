@@ -11,6 +11,7 @@
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
+#include "windowfixture.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -27,7 +28,7 @@
 // and directly, as the class switcher does), logging out, the room's tiles
 // from one class to the next, the teacher and class wrappers the screens use,
 // and the factory reset. The window binds UDP 8080: a namespace of its own.
-class TestLogin : public QObject {
+class TestLogin : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -72,8 +73,6 @@ private:
         return TavikDatabase::getDBPath(QStringLiteral("ondrel-export.db"));
     }
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<LogCapture> log;
     RecordingMixer* mixer = nullptr;
 };
@@ -102,18 +101,12 @@ public:
 
 void TestLogin::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
 }
 
 void TestLogin::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(startWindow());
     mixer = recordMixer(*window);
     log = std::make_unique<LogCapture>();
 }
@@ -122,33 +115,26 @@ void TestLogin::cleanup()
 {
     log.reset();
     mixer = nullptr;
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 void TestLogin::clickTeacherAndClass(const QString& teacher, const QString& className)
 {
     login()->refreshTeachers();
     QPushButton* teacherButton =
-        shownLoginButton(login(), QStringLiteral("teacherLoginButton"), teacher);
+        room::shownLoginButton(login(), QStringLiteral("teacherLoginButton"), teacher);
     QVERIFY2(teacherButton != nullptr, qPrintable(teacher));
     teacherButton->click();
     QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->classPage);
     QPushButton* classButton =
-        shownLoginButton(login(), QStringLiteral("classLoginButton"), className);
+        room::shownLoginButton(login(), QStringLiteral("classLoginButton"), className);
     QVERIFY2(classButton != nullptr, qPrintable(className));
     classButton->click();
 }
 
 int TestLogin::teacherIdOf(const QString& name) const
 {
-    int id = 0;
-    window->db->forEachTeacher([&id, &name](const Teacher& teacher) {
-        if (teacher.name == name) {
-            id = teacher.id;
-        }
-    });
-    return id;
+    return room::teacherId(*window->db, name);
 }
 
 void TestLogin::classButtonLogsIn()
@@ -156,8 +142,8 @@ void TestLogin::classButtonLogsIn()
     TavikDatabaseInterface& db = *window->db;
     db.addTeacher(QStringLiteral("Ms Alba"));
     const int alba = teacherIdOf(QStringLiteral("Ms Alba"));
-    const int choir =
-        addClassWithStations(db, alba, QStringLiteral("Choir"), 0, {2, 4}, Class::LANGUAGE_TYPE);
+    const int choir = room::addClassWithStations(db, alba, QStringLiteral("Choir"), 0, {2, 4},
+                                                 Class::LANGUAGE_TYPE);
     ui()->groupPresetNameLabel->setText(QStringLiteral("Duet"));
     window->lastHealthyMask = 0x5;
     ui()->centralWidget->hide();
@@ -199,8 +185,8 @@ void TestLogin::classButtonLogsIn()
 void TestLogin::loginClearsCallsThenLecturesThenRefreshes()
 {
     TavikDatabaseInterface& db = *window->db;
-    const int first = addClassWithStations(db, 1, QStringLiteral("First"), 0, {1, 2, 3});
-    const int second = addClassWithStations(db, 1, QStringLiteral("Second"), 1, {5, 6});
+    const int first = room::addClassWithStations(db, 1, QStringLiteral("First"), 0, {1, 2, 3});
+    const int second = room::addClassWithStations(db, 1, QStringLiteral("Second"), 1, {5, 6});
     QVERIFY(room::logIn(*window, 1, first));
     StudentBox* third = room::tileAtPort(*window, 3);
     third->setStatus("yellowStatus", true);
@@ -298,7 +284,8 @@ void TestLogin::newClassCopiesTheDefaultLayout()
 void TestLogin::splitClassSeatsCarryTheirStudents()
 {
     TavikDatabaseInterface& db = *window->db;
-    const int pairs = addClassWithStations(db, 1, QStringLiteral("Pairs"), 1, {1, 2, 3, 4, 5});
+    const int pairs =
+        room::addClassWithStations(db, 1, QStringLiteral("Pairs"), 1, {1, 2, 3, 4, 5});
     QVector<Station> stations;
     db.forEachStation(pairs, [&stations](const Station& s) { stations.append(s); });
     QCOMPARE(stations.size(), 5);
@@ -328,10 +315,10 @@ void TestLogin::splitClassSeatsCarryTheirStudents()
 void TestLogin::moreStationsThanTiles()
 {
     TavikDatabaseInterface& db = *window->db;
-    QVector<int> ports = firstPorts(32);
+    QVector<int> ports = room::firstPorts(32);
     ports << 1 << 2;
-    const int big = addClassWithStations(db, 1, QStringLiteral("Big"), 0, ports);
-    const int small = addClassWithStations(db, 1, QStringLiteral("Small"), 0, {9, 10});
+    const int big = room::addClassWithStations(db, 1, QStringLiteral("Big"), 0, ports);
+    const int small = room::addClassWithStations(db, 1, QStringLiteral("Small"), 0, {9, 10});
     QVERIFY(room::logIn(*window, 1, big));
     QCOMPARE(int(window->studentBoxes.size()), 34);
     QCOMPARE(window->visibleStudentBoxes_().size(), 34);
@@ -347,7 +334,7 @@ void TestLogin::moreStationsThanTiles()
 void TestLogin::logoutShowsTheLoginScreen()
 {
     TavikDatabaseInterface& db = *window->db;
-    const int pairs = addClassWithStations(db, 1, QStringLiteral("Pairs"), 1, {3, 7});
+    const int pairs = room::addClassWithStations(db, 1, QStringLiteral("Pairs"), 1, {3, 7});
     QVERIFY(room::logIn(*window, 1, pairs));
     // The room is hidden behind the login screen afterwards: the tiles are
     // kept at hand.
@@ -413,8 +400,8 @@ void TestLogin::seatsStartCleanInTheNextClass()
     TavikDatabaseInterface& db = *window->db;
     QVector<int> classes;
     for (int i = 0; i < splits.size(); ++i) {
-        classes.append(addClassWithStations(db, 1, QStringLiteral("Class %1").arg(i), splits.at(i),
-                                            firstPorts(stations.at(i))));
+        classes.append(room::addClassWithStations(db, 1, QStringLiteral("Class %1").arg(i),
+                                                  splits.at(i), room::firstPorts(stations.at(i))));
     }
     QVERIFY(room::logIn(*window, 1, classes.first()));
 
@@ -487,7 +474,8 @@ void TestLogin::seatsStartCleanInTheNextClass()
 void TestLogin::seatsStayWithTheirStation()
 {
     TavikDatabaseInterface& db = *window->db;
-    const int theClass = addClassWithStations(db, 1, QStringLiteral("Choir"), 0, {1, 2, 3, 4});
+    const int theClass =
+        room::addClassWithStations(db, 1, QStringLiteral("Choir"), 0, {1, 2, 3, 4});
     QVERIFY(room::logIn(*window, 1, theClass));
 
     // Logged out and back into the same class: the omission returns.
@@ -538,8 +526,8 @@ void TestLogin::addClassUpToEight()
 
 void TestLogin::updateClassRenamesTheTitle()
 {
-    const int current = addClassWithStations(*window->db, 1, QStringLiteral("Choir"), 0, {1});
-    const int other = addClassWithStations(*window->db, 1, QStringLiteral("Band"), 0, {1});
+    const int current = room::addClassWithStations(*window->db, 1, QStringLiteral("Choir"), 0, {1});
+    const int other = room::addClassWithStations(*window->db, 1, QStringLiteral("Band"), 0, {1});
     QVERIFY(room::logIn(*window, 1, current));
     QSignalSpy refreshed(window.get(), &MainWindow::refreshClasses);
 
@@ -566,8 +554,9 @@ void TestLogin::deleteClass()
     QFETCH(bool, current);
     window->addTeacher(QStringLiteral("Ms Alba"));
     const int alba = teacherIdOf(QStringLiteral("Ms Alba"));
-    const int choir = addClassWithStations(*window->db, alba, QStringLiteral("Choir"), 0, {1, 2});
-    const int band = addClassWithStations(*window->db, alba, QStringLiteral("Band"), 0, {3});
+    const int choir =
+        room::addClassWithStations(*window->db, alba, QStringLiteral("Choir"), 0, {1, 2});
+    const int band = room::addClassWithStations(*window->db, alba, QStringLiteral("Band"), 0, {3});
     QVERIFY(room::logIn(*window, alba, choir));
     log->clear();
     QSignalSpy refreshed(window.get(), &MainWindow::refreshClasses);
@@ -611,7 +600,8 @@ void TestLogin::currentTeacher()
 {
     window->addTeacher(QStringLiteral("Ms Alba"));
     const int alba = teacherIdOf(QStringLiteral("Ms Alba"));
-    const int choir = addClassWithStations(*window->db, alba, QStringLiteral("Choir"), 0, {1});
+    const int choir =
+        room::addClassWithStations(*window->db, alba, QStringLiteral("Choir"), 0, {1});
     QCOMPARE(window->currentTeacher().first.name, QStringLiteral("Default Teacher"));
     QVERIFY(room::logIn(*window, alba, choir));
 

@@ -12,6 +12,7 @@
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_roomlayoutwizardform.h"
+#include "windowfixture.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -38,7 +39,7 @@
 // buttons lead to, the teacher and class buttons, the searching animation,
 // the licence page and the About page's links. Runs in a namespace (the
 // window binds UDP 8080 and broadcasts); no Teacher Unit answers.
-class TestLoginScreen : public QObject {
+class TestLoginScreen : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -75,9 +76,6 @@ private:
     }
     QStringList shownButtons(const QString& family) const;
     QPushButton* button(const QString& family, int index) const;
-
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
 };
 
 namespace {
@@ -120,26 +118,19 @@ public:
 
 void TestLoginScreen::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
     previousHandler = qInstallMessageHandler(captureLog);
 }
 
 void TestLoginScreen::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(startWindow());
     takeLog();
 }
 
 void TestLoginScreen::cleanup()
 {
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 QStringList TestLoginScreen::shownButtons(const QString& family) const

@@ -271,12 +271,12 @@ void TestLoginUnit::classClickRouting()
         expectedRouting(LOGIN_STATE_LOGGED_OUT, {}, AUDIO_MODE_PRACTICE, instruments, allCall);
     QTRY_COMPARE(routingBytes(lastRecordOfTheUnit()), loggedOut);
 
-    QPushButton* teacher = shownLoginButton(login(), QStringLiteral("teacherLoginButton"),
-                                            QString::fromUtf8(SCHOOL_TEACHER));
+    QPushButton* teacher = room::shownLoginButton(login(), QStringLiteral("teacherLoginButton"),
+                                                  QString::fromUtf8(SCHOOL_TEACHER));
     QVERIFY(teacher != nullptr);
     teacher->click();
-    QPushButton* theClass =
-        shownLoginButton(login(), QStringLiteral("classLoginButton"), QStringLiteral("Choir 3b"));
+    QPushButton* theClass = room::shownLoginButton(login(), QStringLiteral("classLoginButton"),
+                                                   QStringLiteral("Choir 3b"));
     QVERIFY(theClass != nullptr);
     const quint32 before = window->tavikState.sequence.get();
     theClass->click();

@@ -1,6 +1,7 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "ui_helpdialogform.h"
+#include "windowfixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +13,7 @@
 // The message dialog shown through MainWindow::showSimpleDialog, stacked over
 // whatever dialog is current. Runs in a namespace (the window binds UDP 8080
 // and broadcasts).
-class TestMessageDialog : public QObject {
+class TestMessageDialog : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -28,8 +29,6 @@ private slots:
     void longTextWraps();
 
 private:
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     // The show events of the dialogs underneath and the callbacks, in order;
     // it outlives the window, whose dialogs may still write to it.
     QStringList log;
@@ -57,24 +56,18 @@ private:
 
 void TestMessageDialog::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+    nameApplication();
 }
 
 void TestMessageDialog::init()
 {
     log.clear();
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(startWindow());
 }
 
 void TestMessageDialog::cleanup()
 {
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 void TestMessageDialog::form()

@@ -68,12 +68,12 @@ QString exportPath()
 
 void TestAddDialogs::initTestCase()
 {
-    MenusFixture::initApplication();
+    MenusFixture::nameApplication();
 }
 
 void TestAddDialogs::init()
 {
-    QVERIFY(fixture.start());
+    QVERIFY(fixture.startWindow());
     window()->db->addTeacher(QStringLiteral("Ms Alba"));
     window()->db->forEachTeacher([this](const Teacher& t) {
         if (t.name == QLatin1String("Ms Alba")) {
@@ -91,7 +91,7 @@ void TestAddDialogs::init()
 
 void TestAddDialogs::cleanup()
 {
-    fixture.stop();
+    fixture.stopWindow();
 }
 
 QWidget* TestAddDialogs::dialog(const QString& which) const

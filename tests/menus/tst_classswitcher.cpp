@@ -3,6 +3,7 @@
 #include "database/tavikdatabaseinterface.h"
 #include "logcapture.h"
 #include "menusfixture.h"
+#include "room.h"
 #include "screens/loginsplashform.h"
 #include "screens/stationassignmentwizard.h"
 #include "ui_mainwindow.h"
@@ -53,12 +54,12 @@ private:
 
 void TestClassSwitcher::initTestCase()
 {
-    MenusFixture::initApplication();
+    MenusFixture::nameApplication();
 }
 
 void TestClassSwitcher::init()
 {
-    QVERIFY(fixture.start());
+    QVERIFY(fixture.startWindow());
     alba = addTeacher(QStringLiteral("Ms Alba"));
     QVERIFY(alba > 1);
     choir = addClassWithStation(alba, QStringLiteral("Choir"));
@@ -71,19 +72,12 @@ void TestClassSwitcher::init()
 
 void TestClassSwitcher::cleanup()
 {
-    fixture.stop();
+    fixture.stopWindow();
 }
 
 int TestClassSwitcher::addTeacher(const QString& name)
 {
-    window()->db->addTeacher(name);
-    int id = 0;
-    window()->db->forEachTeacher([&id, &name](const Teacher& t) {
-        if (t.name == name) {
-            id = t.id;
-        }
-    });
-    return id;
+    return room::addTeacher(*window()->db, name);
 }
 
 int TestClassSwitcher::addClassWithStation(int teacher, const QString& name)

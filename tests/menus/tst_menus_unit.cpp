@@ -58,13 +58,13 @@ constexpr int TRANSFER_WAIT_MS = 15000;
 
 void TestMenusUnit::initTestCase()
 {
-    MenusFixture::initApplication();
+    MenusFixture::nameApplication();
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC"), "run under zo-netns-run --unit");
 }
 
 void TestMenusUnit::init()
 {
-    QVERIFY(fixture.start());
+    QVERIFY(fixture.startWindow());
     // Without blanks: the simulator's commands take the path as one word.
     temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-menus-XXXXXX"));
     QVERIFY(temp->isValid());
@@ -87,7 +87,7 @@ void TestMenusUnit::init()
 void TestMenusUnit::cleanup()
 {
     unit.reset();
-    fixture.stop();
+    fixture.stopWindow();
     temp.reset();
 }
 

@@ -52,12 +52,12 @@ QString exportPath()
 
 void TestSettingsMenu::initTestCase()
 {
-    MenusFixture::initApplication();
+    MenusFixture::nameApplication();
 }
 
 void TestSettingsMenu::init()
 {
-    QVERIFY(fixture.start());
+    QVERIFY(fixture.startWindow());
     window()->db->addTeacher(QStringLiteral("Ms Alba"));
     window()->db->forEachTeacher([this](const Teacher& t) {
         if (t.name == QLatin1String("Ms Alba")) {
@@ -72,7 +72,7 @@ void TestSettingsMenu::init()
 
 void TestSettingsMenu::cleanup()
 {
-    fixture.stop();
+    fixture.stopWindow();
 }
 
 void TestSettingsMenu::loginAsAlba()

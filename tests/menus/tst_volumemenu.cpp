@@ -92,7 +92,7 @@ QByteArray bigEndian(quint32 value)
 
 void TestVolumeMenu::initTestCase()
 {
-    MenusFixture::initApplication();
+    MenusFixture::nameApplication();
     // The two lock pictures differ, so the button's picture tells them apart.
     QVERIFY(!iconImage(QIcon(LOCKED_ICON)).isNull());
     QVERIFY(iconImage(QIcon(LOCKED_ICON)) != iconImage(QIcon(UNLOCKED_ICON)));
@@ -100,12 +100,12 @@ void TestVolumeMenu::initTestCase()
 
 void TestVolumeMenu::init()
 {
-    QVERIFY(fixture.start());
+    QVERIFY(fixture.startWindow());
 }
 
 void TestVolumeMenu::cleanup()
 {
-    fixture.stop();
+    fixture.stopWindow();
 }
 
 void TestVolumeMenu::openMenu()

@@ -7,6 +7,7 @@
 #include "testfiles.h"
 #include "ui_loginsplashform.h"
 #include "unitsimulator.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@
 // database export and import, the firmware image, and what the unit's lost,
 // repeated, corrupted or stray packets do to them. Runs in the namespaces of
 // zo-netns-run --unit: the window binds UDP 8080 and broadcasts.
-class TestMirroring : public QObject {
+class TestMirroring : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -80,9 +81,7 @@ private:
     }
     LoginSplashForm* login() const { return window->loginSplashForm; }
 
-    std::unique_ptr<QTemporaryDir> data;
     std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<UnitSimulator> unit;
     class RecordingDatabase* database = nullptr;
 };
@@ -130,32 +129,23 @@ public:
 
 void TestMirroring::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC"), "run under zo-netns-run --unit");
 }
 
 void TestMirroring::init()
 {
-    data = std::make_unique<QTemporaryDir>();
     // Without blanks: the simulator's commands take the path as one word.
     temp =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-mirroring-XXXXXX"));
-    QVERIFY(data->isValid() && temp->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-
-    window = std::make_unique<MainWindow>();
+    QVERIFY(temp->isValid());
+    QVERIFY(makeWindow());
     // The same database class, observed.
-    window->db->closeDatabase();
-    auto recording = std::make_unique<RecordingDatabase>();
-    database = recording.get();
-    window->db = std::move(recording);
-    QVERIFY(window->db->initializeDatabase());
-    window->settingsExpanded->db = window->db.get();
+    database = replaceDatabase<RecordingDatabase>();
+    QVERIFY(database != nullptr);
     database->opened = 0;
     database->closed = 0;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(showWindow());
     // The cases pair by hand once the unit runs. A pairing tick while the
     // simulator starts would pair for real and start an import of its own,
     // which then takes the transfer the case is about; the one case that
@@ -168,10 +158,9 @@ void TestMirroring::init()
 void TestMirroring::cleanup()
 {
     unit.reset();
-    window.reset();
     database = nullptr;
+    stopWindow();
     temp.reset();
-    data.reset();
 }
 
 bool TestMirroring::startUnit(const QStringList& options)

@@ -7,6 +7,7 @@
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
 #include "ui_volumemenu.h"
+#include "windowfixture.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -23,7 +24,7 @@
 // lecture mode gives back, the performance button's clicks and the icons of
 // the class type. Every change is one routing send, seen in the record's
 // sequence number. The window binds UDP 8080: a namespace of its own.
-class TestAudioModes : public QObject {
+class TestAudioModes : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -56,8 +57,6 @@ private:
     // Two releases of the performance button `gapMs` apart, from `startMs`.
     void releasePerformance(ulong startMs, ulong gapMs);
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     RecordingMixer* mixer = nullptr;
     int classId = 0;
 };
@@ -98,32 +97,26 @@ QImage fileImage(const QString& path, QSize size)
 
 void TestAudioModes::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
     previousHandler = qInstallMessageHandler(noteSlotWarnings);
 }
 
 void TestAudioModes::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(startWindow());
     mixer = recordMixer(*window);
 }
 
 void TestAudioModes::cleanup()
 {
     mixer = nullptr;
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 void TestAudioModes::showClass(int split, const QVector<int>& ports, const QString& type)
 {
-    classId = addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, ports, type);
+    classId =
+        room::addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, ports, type);
     QVERIFY(room::logIn(*window, 1, classId));
 }
 
@@ -260,7 +253,8 @@ void TestAudioModes::groupModeShowsTheTints()
 
     // A whole station shows the tinted picture itself.
     window->ui->lectureModeButton->click();
-    const int wholeClass = addClassWithStations(*window->db, 1, QStringLiteral("Band"), 0, {1, 2});
+    const int wholeClass =
+        room::addClassWithStations(*window->db, 1, QStringLiteral("Band"), 0, {1, 2});
     window->loginAsTeacher(1, wholeClass, false);
     StudentFrame* whole = seatAt(*window, 2);
     whole->setGroup(7);

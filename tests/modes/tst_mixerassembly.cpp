@@ -4,6 +4,7 @@
 #include "screens/loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
+#include "windowfixture.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -14,7 +15,7 @@
 // buttons, the login state, the flags and the seat list, logged in (from the
 // visible seats) and logged out (from the database); and what each routing
 // send puts into the record. The window binds UDP 8080: a namespace of its own.
-class TestMixerAssembly : public QObject {
+class TestMixerAssembly : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -37,38 +38,30 @@ private:
     // Logs the built-in teacher into a new class with stations at `ports`.
     int showClass(int split, const QVector<int>& ports);
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     RecordingMixer* mixer = nullptr;
 };
 
 void TestMixerAssembly::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
 }
 
 void TestMixerAssembly::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(startWindow());
     mixer = recordMixer(*window);
 }
 
 void TestMixerAssembly::cleanup()
 {
     mixer = nullptr;
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 int TestMixerAssembly::showClass(int split, const QVector<int>& ports)
 {
-    const int id = addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, ports);
+    const int id =
+        room::addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, ports);
     if (!room::logIn(*window, 1, id)) {
         QTest::qFail("the class could not be logged in", __FILE__, __LINE__);
     }
@@ -157,7 +150,7 @@ void TestMixerAssembly::loggedOutListFromTheDatabase()
     QFETCH(QString, expected);
     // The built-in class, as it stands while the login screen shows.
     window->db->updateClassSplit(1, split);
-    addStations(*window->db, 1, {3, 7});
+    room::addStations(*window->db, 1, {3, 7});
     window->refreshStations();
     // A seat's state on the tiles behind the login screen (hidden with the
     // room) does not count.

@@ -14,6 +14,7 @@
 #include "ui_studentbox.h"
 #include "ui_wizardcompleteform.h"
 #include "unitsimulator.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -28,7 +29,7 @@
 // station assignment, and the unit ends up with the room and the names. Runs
 // in the namespaces of zo-netns-run --unit (the window binds UDP 8080 and
 // broadcasts).
-class TestFirstRun : public QObject {
+class TestFirstRun : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -58,9 +59,7 @@ private:
     // Clicks the shown button of the login screen whose text is `text`.
     bool clickLoginButton(const QString& text);
 
-    std::unique_ptr<QTemporaryDir> data;
     std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<UnitSimulator> unit;
     int unitCopies = 0;
 };
@@ -78,25 +77,21 @@ constexpr int SPLIT_OFFSET = 32;
 
 void TestFirstRun::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC"), "run under zo-netns-run --unit");
 }
 
 void TestFirstRun::init()
 {
-    data = std::make_unique<QTemporaryDir>();
     // Without blanks: the simulator's commands take a path as one word.
     temp =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-firstrun-XXXXXX"));
-    QVERIFY(data->isValid() && temp->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
+    QVERIFY(temp->isValid());
+    QVERIFY(makeWindow());
     window->resize(window->minimumSize());
     // Shown before the unit speaks, as the program is: a window not yet shown
     // has no visible login screen, and the link would treat it as logged in.
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(showWindow());
     unit = std::make_unique<UnitSimulator>();
 }
 
@@ -107,9 +102,8 @@ void TestFirstRun::cleanup()
     }
     unitCopies = 0;
     unit.reset();
-    window.reset();
+    stopWindow();
     temp.reset();
-    data.reset();
 }
 
 bool TestFirstRun::startUnit()

@@ -16,6 +16,7 @@
 #include "ui_stationassignmentwizard.h"
 #include "ui_studentbox.h"
 #include "ui_wizardcompleteform.h"
+#include "windowfixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +34,7 @@
 // the modes show, what Done stores (all or nothing for the room) and sends,
 // and how the dialogs hand over. Runs in a namespace of its own (the window
 // binds UDP 8080 and broadcasts).
-class TestLayoutModes : public QObject {
+class TestLayoutModes : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -78,8 +79,6 @@ private:
     ulong later(ulong ms = 1000) { return clock += ms; }
     ulong clock = 10000;
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     class ObservedDatabase* db = nullptr;
 };
 
@@ -126,36 +125,25 @@ QString storedName(int studentId, bool* isNull)
 
 void TestLayoutModes::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
 }
 
 void TestLayoutModes::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
+    QVERIFY(makeWindow());
     // The same database class, observed.
-    window->db->closeDatabase();
-    auto observed = std::make_unique<ObservedDatabase>();
-    db = observed.get();
-    window->db = std::move(observed);
-    QVERIFY(window->db->initializeDatabase());
-    window->settingsExpanded->db = window->db.get();
+    db = replaceDatabase<ObservedDatabase>();
+    QVERIFY(db != nullptr);
 
     window->resize(window->minimumSize());
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(showWindowActive());
 }
 
 void TestLayoutModes::cleanup()
 {
     QSqlDatabase::removeDatabase(QString::fromLatin1(OBSERVER));
-    window.reset();
     db = nullptr;
-    data.reset();
+    stopWindow();
 }
 
 void TestLayoutModes::enterRoom(const QVector<int>& ports, bool split)

@@ -6,6 +6,7 @@
 #include "screens/roomlayoutwizardform.h"
 #include "ui_mainwindow.h"
 #include "ui_roomlayoutwizardform.h"
+#include "windowfixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,7 @@
 // its texts, the number of students it accepts, what it stores and the count
 // it asks the room to be laid out with. Runs in a namespace of its own (the
 // window binds UDP 8080 and broadcasts).
-class TestRoomLayoutWizard : public QObject {
+class TestRoomLayoutWizard : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -49,27 +50,18 @@ private:
     QWidget* page() const { return wizard()->ui->stackedWidget->currentWidget(); }
     void setPresent(std::uint32_t mask) { window->tavikState.healthyMask.set(mask); }
     int stationCount() const { return window->db->getStationCount(); }
-
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestRoomLayoutWizard::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
 }
 
 void TestRoomLayoutWizard::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
+    QVERIFY(makeWindow());
     window->resize(window->minimumSize());
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(showWindowActive());
     firstrun::start(window.get());
     QVERIFY(wizard()->isVisible());
     QCOMPARE(window->currentDialog, static_cast<QWidget*>(wizard()));
@@ -80,8 +72,7 @@ void TestRoomLayoutWizard::init()
 
 void TestRoomLayoutWizard::cleanup()
 {
-    window.reset();
-    data.reset();
+    stopWindow();
 }
 
 void TestRoomLayoutWizard::fonts_data()

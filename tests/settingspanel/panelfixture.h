@@ -7,21 +7,19 @@
 #include "console/mainwindow.h"
 #include "console/settingsmenu.h"
 #include "database/tavikdatabase.h"
+#include "room.h"
 #include "screens/loginsplashform.h"
 #include "screens/settingsexpanded.h"
 #include "ui_loginsplashform.h"
 #include "ui_settingsexpanded.h"
 #include "ui_settingsmenu.h"
+#include "windowfixture.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedWidget>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QVariant>
-#include <memory>
 
 // The program's database, counting the exports' copies and the batches.
 class CountingDatabase : public TavikDatabase {
@@ -60,34 +58,21 @@ public:
 
 // A main window in a data directory of its own, its database counted, shown
 // and active, and the way a teacher logs in and opens the settings panel.
-class PanelFixture {
+class PanelFixture : public WindowFixture {
 public:
     bool setUp()
     {
-        data = std::make_unique<QTemporaryDir>();
-        if (!data->isValid()) {
+        if (!makeWindow()) {
             return false;
         }
-        qputenv("XDG_DATA_HOME", data->path().toUtf8());
-        window = std::make_unique<MainWindow>();
-        window->db->closeDatabase();
-        auto counting = std::make_unique<CountingDatabase>();
-        database = counting.get();
-        window->db = std::move(counting);
-        if (!window->db->initializeDatabase()) {
-            return false;
-        }
-        window->settingsExpanded->db = window->db.get();
-        window->show();
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window.get());
+        database = replaceDatabase<CountingDatabase>();
+        return database != nullptr && showWindowActive();
     }
 
     void tearDown()
     {
         database = nullptr;
-        window.reset();
-        data.reset();
+        stopWindow();
     }
 
     TavikDatabaseInterface& db() const { return *window->db; }
@@ -96,22 +81,9 @@ public:
     LoginSplashForm* login() const { return window->loginSplashForm; }
 
     // A new teacher's id.
-    int addTeacher(const QString& name) const
-    {
-        db().addTeacher(name);
-        return teacherId(name);
-    }
+    int addTeacher(const QString& name) const { return room::addTeacher(db(), name); }
 
-    int teacherId(const QString& name) const
-    {
-        int id = 0;
-        db().forEachTeacher([&id, &name](const Teacher& teacher) {
-            if (teacher.name == name) {
-                id = teacher.id;
-            }
-        });
-        return id;
-    }
+    int teacherId(const QString& name) const { return room::teacherId(db(), name); }
 
     // The class of the teacher with that name; 0 when there is none.
     int classId(int teacher, const QString& name) const
@@ -129,12 +101,14 @@ public:
     bool logIn(const QString& teacher, const QString& className) const
     {
         login()->refreshTeachers();
-        QPushButton* teacherButton = shownButton(QStringLiteral("teacherLoginButton"), teacher);
+        QPushButton* teacherButton =
+            room::shownLoginButton(login(), QStringLiteral("teacherLoginButton"), teacher);
         if (teacherButton == nullptr) {
             return false;
         }
         teacherButton->click();
-        QPushButton* classButton = shownButton(QStringLiteral("classLoginButton"), className);
+        QPushButton* classButton =
+            room::shownLoginButton(login(), QStringLiteral("classLoginButton"), className);
         if (classButton == nullptr) {
             return false;
         }
@@ -156,20 +130,5 @@ public:
         return query.exec(statement) && query.next() ? query.value(0).toInt() : -1;
     }
 
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<MainWindow> window;
     CountingDatabase* database = nullptr;
-
-private:
-    QPushButton* shownButton(const QString& family, const QString& text) const
-    {
-        const QList<QPushButton*> buttons = login()->findChildren<QPushButton*>();
-        for (QPushButton* button : buttons) {
-            if (button->objectName().startsWith(family) && !button->isHidden() &&
-                button->text() == text) {
-                return button;
-            }
-        }
-        return nullptr;
-    }
 };

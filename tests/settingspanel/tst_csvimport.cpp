@@ -79,16 +79,15 @@ QByteArray classList(const QString& name, const QString& type, const QString& sp
 
 void TestCsvImport::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    PanelFixture::nameApplication();
 }
 
 void TestCsvImport::init()
 {
     QVERIFY(f.setUp());
-    addStations(f.db(), 1, DEFAULT_PORTS);
+    room::addStations(f.db(), 1, DEFAULT_PORTS);
     alba = f.addTeacher(QStringLiteral("Ms Alba"));
-    band = addClassWithStations(f.db(), alba, QStringLiteral("Band"), 0, {1, 2});
+    band = room::addClassWithStations(f.db(), alba, QStringLiteral("Band"), 0, {1, 2});
     QVERIFY(f.logIn(QStringLiteral("Ms Alba"), QStringLiteral("Band")));
     QVERIFY(f.openPanel());
     dialogs = 0;

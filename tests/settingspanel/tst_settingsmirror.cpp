@@ -60,8 +60,7 @@ private:
 
 void TestSettingsMirror::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    PanelFixture::nameApplication();
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC"), "run under zo-netns-run --unit");
 }
 
@@ -72,10 +71,10 @@ void TestSettingsMirror::init()
                                            QStringLiteral("/zo-settingsmirror-XXXXXX"));
     QVERIFY(temp->isValid());
     QVERIFY(f.setUp());
-    addStations(f.db(), 1, {1, 2, 3});
+    room::addStations(f.db(), 1, {1, 2, 3});
     alba = f.addTeacher(QStringLiteral("Ms Alba"));
-    addClassWithStations(f.db(), alba, QStringLiteral("Band"), 0, {1, 2});
-    choir = addClassWithStations(f.db(), alba, QStringLiteral("Choir"), 0, {1, 2, 3});
+    room::addClassWithStations(f.db(), alba, QStringLiteral("Band"), 0, {1, 2});
+    choir = room::addClassWithStations(f.db(), alba, QStringLiteral("Choir"), 0, {1, 2, 3});
 
     // The unit takes files but never confirms this computer, so no import
     // writes its copy over the local database meanwhile.

@@ -114,17 +114,16 @@ constexpr char HELP_TEXT[] = "One set of group presets are shared among all the 
 
 void TestSettingsPanel::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    PanelFixture::nameApplication();
 }
 
 void TestSettingsPanel::init()
 {
     QVERIFY(f.setUp());
-    addStations(f.db(), 1, {1, 2, 3});
+    room::addStations(f.db(), 1, {1, 2, 3});
     alba = f.addTeacher(QStringLiteral("Ms Alba"));
-    band = addClassWithStations(f.db(), alba, QStringLiteral("Band"), 0, {1, 2});
-    choir = addClassWithStations(f.db(), alba, QStringLiteral("Choir"), 0, {1, 2, 3});
+    band = room::addClassWithStations(f.db(), alba, QStringLiteral("Band"), 0, {1, 2});
+    choir = room::addClassWithStations(f.db(), alba, QStringLiteral("Choir"), 0, {1, 2, 3});
 }
 
 void TestSettingsPanel::cleanup()
@@ -545,7 +544,7 @@ void TestSettingsPanel::deleteGating()
     if (teacherId == 1) {
         login = QStringLiteral("Default Class");
         for (int i = 2; i <= classes; ++i) {
-            addClassWithStations(f.db(), 1, QStringLiteral("Extra %1").arg(i), 0, {1});
+            room::addClassWithStations(f.db(), 1, QStringLiteral("Extra %1").arg(i), 0, {1});
         }
     } else {
         login = QStringLiteral("Band");

@@ -62,35 +62,6 @@ inline RecordingMixer* recordMixer(MainWindow& window)
     return recording;
 }
 
-// Stations of the class at the given ports, in that order, at room::place.
-inline void addStations(TavikDatabaseInterface& db, int classId, const QVector<int>& ports)
-{
-    for (int i = 0; i < ports.size(); ++i) {
-        const QPoint place = room::place(i);
-        db.addStudentBox(ports.at(i), place.x(), place.y(), classId);
-    }
-}
-
-// A new class of the teacher with stations at the given ports; its id.
-inline int addClassWithStations(TavikDatabaseInterface& db, int teacherId, const QString& name,
-                                int split, const QVector<int>& ports,
-                                const QString& type = Class::MUSIC_TYPE)
-{
-    const int id = db.addClassForTeacher(name, teacherId, type, split);
-    addStations(db, id, ports);
-    return id;
-}
-
-// The ports 1 to n.
-inline QVector<int> firstPorts(int n)
-{
-    QVector<int> ports;
-    for (int port = 1; port <= n; ++port) {
-        ports.append(port);
-    }
-    return ports;
-}
-
 // A seat of a tile: 0 the whole station, 1 its first half, 2 its second.
 inline StudentFrame* seatOf(const StudentBox* box, int seat)
 {
@@ -157,21 +128,6 @@ inline STUDENT_STATE studentState(int student, int headphoneState, int split, in
     state.headphoneState0 = headphoneState0;
     state.headphoneState1 = headphoneState1;
     return state;
-}
-
-// The shown button of a family of the login screen ("teacherLoginButton",
-// "classLoginButton") that reads `text`, or null.
-inline QPushButton* shownLoginButton(const LoginSplashForm* login, const QString& family,
-                                     const QString& text)
-{
-    const QList<QPushButton*> buttons = login->findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
-        if (button->objectName().startsWith(family) && !button->isHidden() &&
-            button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
 }
 
 // A seat list written out, for comparisons whose failures show both sides.

@@ -3,16 +3,18 @@
 #include "console/mainwindow.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
+#include "database/class.h"
 #include "database/tavikdatabaseinterface.h"
 #include "screens/loginsplashform.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPushButton>
 #include <QString>
 #include <QVector>
 
-// A room of stations for the tests that need a logged-in console, logged in
-// as a teacher does it on the login screen.
+// A room of stations for the tests and benchmarks that need a logged-in
+// console, logged in as a teacher does it on the login screen.
 namespace room {
 
 // The teacher's button on the login screen, then the class's: the screen
@@ -47,6 +49,69 @@ inline bool logIn(MainWindow& window, int teacherId, int classId)
 inline QPoint place(int k)
 {
     return QPoint(32 + 192 * (k % 5), 16 + 80 * (k / 5));
+}
+
+// Stations of the class at the given ports, in that order, at place().
+inline void addStations(TavikDatabaseInterface& db, int classId, const QVector<int>& ports)
+{
+    for (int i = 0; i < ports.size(); ++i) {
+        const QPoint at = place(i);
+        db.addStudentBox(ports.at(i), at.x(), at.y(), classId);
+    }
+}
+
+// A new class of the teacher with stations at the given ports; its id.
+inline int addClassWithStations(TavikDatabaseInterface& db, int teacherId, const QString& name,
+                                int split, const QVector<int>& ports,
+                                const QString& type = Class::MUSIC_TYPE)
+{
+    const int id = db.addClassForTeacher(name, teacherId, type, split);
+    addStations(db, id, ports);
+    return id;
+}
+
+// The ports 1 to n.
+inline QVector<int> firstPorts(int n)
+{
+    QVector<int> ports;
+    for (int port = 1; port <= n; ++port) {
+        ports.append(port);
+    }
+    return ports;
+}
+
+// The id of the teacher with that name; 0 when there is none.
+inline int teacherId(const TavikDatabaseInterface& db, const QString& name)
+{
+    int id = 0;
+    db.forEachTeacher([&id, &name](const Teacher& teacher) {
+        if (teacher.name == name) {
+            id = teacher.id;
+        }
+    });
+    return id;
+}
+
+// A new teacher's id.
+inline int addTeacher(TavikDatabaseInterface& db, const QString& name)
+{
+    db.addTeacher(name);
+    return teacherId(db, name);
+}
+
+// The shown button of a family of the login screen ("teacherLoginButton",
+// "classLoginButton") that reads `text`, or null.
+inline QPushButton* shownLoginButton(const LoginSplashForm* login, const QString& family,
+                                     const QString& text)
+{
+    const QList<QPushButton*> buttons = login->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->objectName().startsWith(family) && !button->isHidden() &&
+            button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 // Stations at ports 1 to `count`, in the built-in class or, when `split`,

@@ -11,6 +11,7 @@
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
 #include "unitsimulator.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@
 // forms a group by hand. After each step the unit holds the record the
 // routing model computes for the seats as the teacher left them, one new
 // sequence number per step. Runs in the namespaces of zo-netns-run --unit.
-class TestTeaching : public QObject {
+class TestTeaching : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -49,9 +50,7 @@ private:
     quint32 sequence() const { return window->tavikState.sequence.get(); }
     LoginSplashForm* login() const { return window->loginSplashForm; }
 
-    std::unique_ptr<QTemporaryDir> data;
     std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<UnitSimulator> unit;
 };
 
@@ -82,31 +81,25 @@ std::vector<STUDENT_STATE> splitSeats(const QMap<QPair<int, int>, int>& states,
 
 void TestTeaching::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC"), "run under zo-netns-run --unit");
 }
 
 void TestTeaching::init()
 {
-    data = std::make_unique<QTemporaryDir>();
     // Without blanks: the simulator's commands take the path as one word.
     temp =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-teaching-XXXXXX"));
-    QVERIFY(data->isValid() && temp->isValid());
-    qputenv("XDG_DATA_HOME", data->path().toUtf8());
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(temp->isValid());
+    QVERIFY(startWindow());
     unit = std::make_unique<UnitSimulator>();
 }
 
 void TestTeaching::cleanup()
 {
     unit.reset();
-    window.reset();
+    stopWindow();
     temp.reset();
-    data.reset();
 }
 
 void TestTeaching::makeUnitDatabase(const QString& path)
@@ -120,7 +113,8 @@ void TestTeaching::makeUnitDatabase(const QString& path)
         }
     });
     QVERIFY(teacherId > 1);
-    addClassWithStations(db, teacherId, CLASS, 1, firstPorts(STATIONS), Class::LANGUAGE_TYPE);
+    room::addClassWithStations(db, teacherId, CLASS, 1, room::firstPorts(STATIONS),
+                               Class::LANGUAGE_TYPE);
     // The built-in class has a station too, so no first-run wizard opens.
     db.addStudentBox(1, 32, 16, 1);
     db.backupDatabaseToFile(path);
@@ -161,10 +155,11 @@ void TestTeaching::lessonReachesTheUnit()
     QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
                               PAIRING_AND_IMPORT_WAIT_MS);
     QPushButton* teacherButton =
-        shownLoginButton(login(), QStringLiteral("teacherLoginButton"), TEACHER);
+        room::shownLoginButton(login(), QStringLiteral("teacherLoginButton"), TEACHER);
     QVERIFY(teacherButton != nullptr);
     teacherButton->click();
-    QPushButton* classButton = shownLoginButton(login(), QStringLiteral("classLoginButton"), CLASS);
+    QPushButton* classButton =
+        room::shownLoginButton(login(), QStringLiteral("classLoginButton"), CLASS);
     QVERIFY(classButton != nullptr);
 
     // The class button: lecture mode over the class's 64 seats.
