@@ -6,9 +6,11 @@
 //
 // Run it with run-bench-grouppresets (beside this file): it builds the main
 // window, which binds UDP 8080, so it needs a network namespace.
+#include "benchenvironment.h"
 #include "console/mainwindow.h"
 #include "console/studentframe.h"
 #include "database/tavikdatabase.h"
+#include "room.h"
 #include "screens/grouppresetrecallform.h"
 #include "screens/grouppresetsaveform.h"
 #include "screens/grouprenameform.h"
@@ -17,12 +19,9 @@
 #include "ui_grouprenameform.h"
 #include "ui_mainwindow.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -35,15 +34,6 @@ constexpr int TEACHER = 2;
 
 MainWindow* window = nullptr;
 
-// Only warnings and worse reach the terminal; the program's debug lines would
-// otherwise be timed along with it.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
 // A teacher with the global-preset flag and 8 split classes of 32 stations;
 // logged into the first. False when the room is not what it should be.
 bool makeSchool()
@@ -53,12 +43,8 @@ bool makeSchool()
     db.updateTeacherGlobalPreset(TEACHER, true);
     int first = 0;
     for (int c = 0; c < CLASSES; ++c) {
-        const int classId = db.addClassForTeacher(QStringLiteral("Class %1").arg(c + 1), TEACHER,
-                                                  QStringLiteral("music"), 1);
-        for (int port = 1; port <= STATIONS; ++port) {
-            db.addStudentBox(port, 32 + ((port - 1) % 5) * 192, 16 + ((port - 1) / 5) * 80,
-                             classId);
-        }
+        const int classId = room::addClassWithStations(
+            db, TEACHER, QStringLiteral("Class %1").arg(c + 1), 1, room::firstPorts(STATIONS));
         if (first == 0) {
             first = classId;
         }
@@ -173,13 +159,7 @@ BENCHMARK(BM_ExportAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zo-bench-grouppresets-XXXXXX"));
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
-    qInstallMessageHandler(quietHandler);
+    BenchEnvironment environment(argc, argv, QStringLiteral("bench_grouppresets"));
 
     MainWindow mainWindow;
     window = &mainWindow;

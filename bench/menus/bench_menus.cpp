@@ -11,10 +11,13 @@
 //                     (goal under 50 ms).
 //
 // Run it with run-bench-menus (beside this file); it needs the namespaces.
+#include "benchenvironment.h"
+#include "benchfigures.h"
 #include "console/mainwindow.h"
 #include "console/teacherchangeform.h"
 #include "console/volumemenu.h"
 #include "database/tavikdatabaseinterface.h"
+#include "room.h"
 #include "screens/loginsplashform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
@@ -22,12 +25,9 @@
 #include "ui_volumemenu.h"
 #include "unitsimulator.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <vector>
@@ -39,26 +39,6 @@ constexpr int ANSWER_TIMEOUT_MS = 2000;
 constexpr int PAIRING_WAIT_MS = 10000;
 
 MainWindow* window = nullptr;
-
-// Only warnings and worse reach the terminal; the program's debug lines would
-// otherwise be timed along with it.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
-void reportMedian(benchmark::State& state, std::vector<double> ms, double goalMs)
-{
-    if (ms.empty()) {
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["worst_ms"] = ms.back();
-    state.counters["goal_met"] = ms[ms.size() / 2] < goalMs ? 1 : 0;
-}
 
 void BM_SliderToUnit(benchmark::State& state)
 {
@@ -89,9 +69,8 @@ void BM_SliderToUnit(benchmark::State& state)
             return;
         }
     }
-    reportMedian(state, ms, 5);
-    std::sort(sendMs.begin(), sendMs.end());
-    state.counters["send_median_ms"] = sendMs[sendMs.size() / 2];
+    bench::reportMedian(state, ms, 5);
+    state.counters["send_median_ms"] = bench::median(sendMs);
 }
 
 void BM_SwitcherClick(benchmark::State& state)
@@ -120,53 +99,27 @@ void BM_SwitcherClick(benchmark::State& state)
         // teacher's clicks.
         QCoreApplication::processEvents();
     }
-    reportMedian(state, ms, 50);
-}
-
-int addTeacher(const QString& name)
-{
-    window->db->addTeacher(name);
-    int id = 0;
-    window->db->forEachTeacher([&id, &name](const Teacher& t) {
-        if (t.name == name) {
-            id = t.id;
-        }
-    });
-    return id;
+    bench::reportMedian(state, ms, 50);
 }
 
 int addSplitClass(int teacher, const QString& name)
 {
-    const int id = window->db->addClassForTeacher(name, teacher, QStringLiteral("music"), 1);
-    for (int port = 1; port <= STATIONS; ++port) {
-        window->db->addStudentBox(port, 32 + ((port - 1) % 5) * 192, 16 + ((port - 1) / 5) * 80,
-                                  id);
-    }
-    return id;
+    return room::addClassWithStations(*window->db, teacher, name, 1, room::firstPorts(STATIONS));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC") ||
-        qEnvironmentVariableIsEmpty("ZO_SIMULATOR")) {
-        std::fprintf(stderr, "bench_menus: run it with run-bench-menus (it needs the "
-                             "namespaces of zo-netns-run --unit and ZO_SIMULATOR)\n");
+    if (!BenchEnvironment::inUnitNamespaces(QStringLiteral("bench_menus"))) {
         return 2;
     }
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zo-bench-menus-XXXXXX"));
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
-    qInstallMessageHandler(quietHandler);
+    BenchEnvironment environment(argc, argv, QStringLiteral("bench_menus"));
 
     MainWindow mainWindow;
     window = &mainWindow;
     mainWindow.show();
-    const int teacher = addTeacher(QStringLiteral("Ms Alba"));
+    const int teacher = room::addTeacher(*mainWindow.db, QStringLiteral("Ms Alba"));
     const int first = addSplitClass(teacher, QStringLiteral("Choir"));
     addSplitClass(teacher, QStringLiteral("Band"));
     // Logged in from the class page, as a teacher does: no import starts.
@@ -182,14 +135,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const quint32 unit = QHostAddress(simulator.address()).toIPv4Address();
-    QElapsedTimer pairing;
-    pairing.start();
-    while (mainWindow.tavikState.unitAddressValue() != unit) {
-        if (pairing.elapsed() > PAIRING_WAIT_MS) {
-            std::fprintf(stderr, "bench_menus: the unit did not pair\n");
-            return 1;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!bench::waitUntil([&] { return mainWindow.tavikState.unitAddressValue() == unit; },
+                          PAIRING_WAIT_MS)) {
+        std::fprintf(stderr, "bench_menus: the unit did not pair\n");
+        return 1;
     }
     // Only the benchmarks' own records from here on.
     mainWindow.pairingTimer->stop();

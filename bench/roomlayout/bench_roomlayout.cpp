@@ -5,6 +5,8 @@
 //
 // Run it with run-bench-roomlayout (beside this file); it needs the
 // namespaces of zo-netns-run --unit and the simulated unit.
+#include "benchenvironment.h"
+#include "benchfigures.h"
 #include "console/mainwindow.h"
 #include "console/studentbox.h"
 #include "database/tavikdatabaseinterface.h"
@@ -15,15 +17,12 @@
 #include "ui_roomlayoutwizardform.h"
 #include "unitsimulator.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -32,28 +31,6 @@ constexpr int TRANSFER_TIMEOUT_MS = 30000;
 constexpr double GOAL_MS = 100;
 
 MainWindow* window = nullptr;
-
-// Only warnings and worse reach the terminal; the program's debug lines would
-// otherwise be timed along with it.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
-bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > TRANSFER_TIMEOUT_MS) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 // The built-in class without a room, as on the first run.
 void clearRoom()
@@ -132,7 +109,8 @@ void BM_DoneUntilWriteRequestSent(benchmark::State& state)
             return;
         }
         // The rest of the transfer is the unit's; it ends before the next.
-        if (!waitFor([] { return window->tftpTransfer.kind == TftpTransfer::Kind::None; })) {
+        if (!bench::waitUntil([] { return window->tftpTransfer.kind == TftpTransfer::Kind::None; },
+                              TRANSFER_TIMEOUT_MS)) {
             state.SkipWithError("the export did not end");
             return;
         }
@@ -144,20 +122,11 @@ void BM_DoneUntilWriteRequestSent(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC") ||
-        qEnvironmentVariableIsEmpty("ZO_SIMULATOR")) {
-        std::fprintf(stderr, "bench_roomlayout: run it with run-bench-roomlayout (it needs the "
-                             "namespaces of zo-netns-run --unit and ZO_SIMULATOR)\n");
+    if (!BenchEnvironment::inUnitNamespaces(QStringLiteral("bench_roomlayout"))) {
         return 2;
     }
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zo-bench-roomlayout-XXXXXX"));
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "72");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
-    qInstallMessageHandler(quietHandler);
+    BenchEnvironment environment(argc, argv, QStringLiteral("bench_roomlayout"));
 
     MainWindow mainWindow;
     window = &mainWindow;

@@ -5,6 +5,8 @@
 // zo-netns-run --unit.
 //
 // Run it with run-bench-seats (beside this file); it needs the namespaces.
+#include "benchenvironment.h"
+#include "benchfigures.h"
 #include "console/mainwindow.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
@@ -14,12 +16,9 @@
 #include "ui_studentbox.h"
 #include "unitsimulator.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <vector>
@@ -33,15 +32,6 @@ constexpr double GOAL_MS = 5.0;
 MainWindow* window = nullptr;
 UnitSimulator* unit = nullptr;
 ulong clock = 10000;
-
-// Only warnings and worse reach the terminal; the program's debug lines would
-// otherwise be timed along with it.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
 
 void setMode(bool group)
 {
@@ -87,11 +77,7 @@ void BM_DoubleClickRelease(benchmark::State& state)
         // The unit's answers are handled between clicks, untimed.
         QCoreApplication::processEvents();
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    state.counters["median_ms"] = median;
-    state.counters["worst_ms"] = times.back();
-    state.counters["goal_met"] = median < GOAL_MS ? 1 : 0;
+    bench::reportMedian(state, times, GOAL_MS);
     // Every record reached the unit.
     QElapsedTimer wait;
     wait.start();
@@ -109,19 +95,10 @@ void BM_DoubleClickRelease(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC") ||
-        qEnvironmentVariableIsEmpty("ZO_SIMULATOR")) {
-        std::fprintf(stderr, "bench_seats: run it with run-bench-seats (it needs the namespaces "
-                             "of zo-netns-run --unit and ZO_SIMULATOR)\n");
+    if (!BenchEnvironment::inUnitNamespaces(QStringLiteral("bench_seats"))) {
         return 2;
     }
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zo-bench-seats-XXXXXX"));
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
-    qInstallMessageHandler(quietHandler);
+    BenchEnvironment environment(argc, argv, QStringLiteral("bench_seats"));
 
     MainWindow mainWindow;
     window = &mainWindow;
@@ -139,15 +116,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const quint32 unitAddress = QHostAddress(simulator.address()).toIPv4Address();
-    QElapsedTimer pairing;
-    pairing.start();
-    while (mainWindow.tavikState.unitAddressValue() != unitAddress ||
-           mainWindow.lastPairingMs == 0) {
-        if (pairing.elapsed() > 10000) {
-            std::fprintf(stderr, "bench_seats: the unit did not pair\n");
-            return 1;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (!bench::waitUntil(
+            [&] {
+                return mainWindow.tavikState.unitAddressValue() == unitAddress &&
+                       mainWindow.lastPairingMs != 0;
+            },
+            10000)) {
+        std::fprintf(stderr, "bench_seats: the unit did not pair\n");
+        return 1;
     }
     // Only the clicks send from now on.
     mainWindow.pairingTimer->stop();

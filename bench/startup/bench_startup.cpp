@@ -5,6 +5,8 @@
 //
 // Run it with run-bench-startup (beside this file): the program binds UDP
 // 8080 and broadcasts, so it runs in a network namespace.
+#include "benchfigures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,12 +57,6 @@ double timeToLine(const QString& path, const QByteArray& done)
     return seconds;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void BM_StartUp(benchmark::State& state)
 {
     std::vector<double> app;
@@ -78,11 +74,11 @@ void BM_StartUp(benchmark::State& state)
         bare.push_back(b);
         ratios.push_back(a / b);
     }
-    state.counters["program_ms"] = median(app) * 1e3;
-    state.counters["bare_window_ms"] = median(bare) * 1e3;
-    state.counters["ratio_median"] = median(ratios);
+    state.counters["program_ms"] = bench::median(app) * 1e3;
+    state.counters["bare_window_ms"] = bench::median(bare) * 1e3;
+    state.counters["ratio_median"] = bench::median(ratios);
     state.counters["ratio_best"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["goal_met"] = median(ratios) <= GOAL_RATIO ? 1 : 0;
+    state.counters["goal_met"] = bench::median(ratios) <= GOAL_RATIO ? 1 : 0;
 }
 
 } // namespace

@@ -9,25 +9,26 @@
 // Each case also counts the database statements it runs.
 //
 // Run it with run-bench-teaching (beside this file); it needs the namespaces.
+#include "benchenvironment.h"
+#include "benchfigures.h"
 #include "console/mainwindow.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
 #include "database/tavikdatabaseinterface.h"
 #include "mouseevents.h"
+#include "room.h"
 #include "screens/loginsplashform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
 #include "unitsimulator.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
 #include <QUdpSocket>
@@ -47,15 +48,6 @@ constexpr int DATAGRAM_TIMEOUT_MS = 5000;
 const QString TEACHER = QStringLiteral("Bench Teacher");
 const QString ROOM_A = QStringLiteral("Room A");
 const QString ROOM_B = QStringLiteral("Room B");
-
-// Only warnings and worse reach the terminal; the program's debug lines would
-// otherwise be timed along with it.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
 
 MainWindow* window = nullptr;
 UnitSimulator* unit = nullptr;
@@ -110,21 +102,16 @@ struct Samples {
         cpuMs.push_back(sample.cpuMs);
         statements += sample.statements;
     }
-    static double median(std::vector<double> values)
-    {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
     void report(benchmark::State& state, double goalMedianMs, double goalWorstMs)
     {
         if (ms.empty()) {
             return;
         }
-        const double wallMedian = median(ms);
+        const double wallMedian = bench::median(ms);
         const double worst = *std::max_element(ms.begin(), ms.end());
         state.counters["median_ms"] = wallMedian;
         state.counters["worst_ms"] = worst;
-        state.counters["cpu_median_ms"] = median(cpuMs);
+        state.counters["cpu_median_ms"] = bench::median(cpuMs);
         state.counters["cpu_worst_ms"] = *std::max_element(cpuMs.begin(), cpuMs.end());
         state.counters["statements"] = double(statements) / double(ms.size());
         state.counters["goal_met"] =
@@ -150,19 +137,6 @@ Sample timed(const std::function<void()>& action)
     return sample;
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 // Lets the unit's answers to the last sends arrive and be handled.
 void settle()
 {
@@ -173,28 +147,18 @@ void settle()
     }
 }
 
-QPushButton* shownButton(const QString& family, const QString& text)
-{
-    const QList<QPushButton*> buttons = window->loginSplashForm->findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
-        if (button->objectName().startsWith(family) && !button->isHidden() &&
-            button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 // The login screen on the class page of the bench teacher; the button of
 // `className`.
 QPushButton* classButton(const QString& className)
 {
-    QPushButton* teacher = shownButton(QStringLiteral("teacherLoginButton"), TEACHER);
+    const LoginSplashForm* login = window->loginSplashForm;
+    QPushButton* teacher =
+        room::shownLoginButton(login, QStringLiteral("teacherLoginButton"), TEACHER);
     if (teacher == nullptr) {
         return nullptr;
     }
     teacher->click();
-    return shownButton(QStringLiteral("classLoginButton"), className);
+    return room::shownLoginButton(login, QStringLiteral("classLoginButton"), className);
 }
 
 // The room as the teacher sees it: pending layout and show events delivered,
@@ -376,21 +340,12 @@ void BM_PresenceAndCallsDatagram(benchmark::State& state)
 bool makeUnitDatabase(const QString& path)
 {
     TavikDatabaseInterface& db = *window->db;
-    db.addTeacher(TEACHER);
-    int teacherId = 0;
-    db.forEachTeacher([&teacherId](const Teacher& t) {
-        if (t.name == TEACHER) {
-            teacherId = t.id;
-        }
-    });
+    const int teacherId = room::addTeacher(db, TEACHER);
     if (teacherId == 0) {
         return false;
     }
     for (const QString& name : {ROOM_A, ROOM_B}) {
-        const int classId = db.addClassForTeacher(name, teacherId, Class::MUSIC_TYPE, 1);
-        for (int i = 0; i < STATIONS; ++i) {
-            db.addStudentBox(i + 1, 32 + (i % 5) * 192, 16 + (i / 5) * 80, classId);
-        }
+        room::addClassWithStations(db, teacherId, name, 1, room::firstPorts(STATIONS));
     }
     db.addStudentBox(1, 32, 16, 1);
     db.backupDatabaseToFile(path);
@@ -402,24 +357,15 @@ bool makeUnitDatabase(const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC") ||
-        qEnvironmentVariableIsEmpty("ZO_SIMULATOR")) {
-        std::fprintf(stderr, "bench_teaching: run it with run-bench-teaching (it needs the "
-                             "namespaces of zo-netns-run --unit and ZO_SIMULATOR)\n");
+    if (!BenchEnvironment::inUnitNamespaces(QStringLiteral("bench_teaching"))) {
         return 2;
     }
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zo-bench-teaching-XXXXXX"));
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    BenchEnvironment environment(argc, argv, QStringLiteral("bench_teaching"));
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    qInstallMessageHandler(quietHandler);
 
     MainWindow mainWindow;
     window = &mainWindow;
-    const QString image = home.filePath(QStringLiteral("unit.db"));
+    const QString image = environment.filePath(QStringLiteral("unit.db"));
     if (!makeUnitDatabase(image)) {
         std::fprintf(stderr, "bench_teaching: cannot make the unit's database\n");
         return 1;
@@ -434,7 +380,7 @@ int main(int argc, char** argv)
         return 1;
     }
     LoginSplashForm* login = mainWindow.loginSplashForm;
-    if (!waitFor(
+    if (!bench::waitUntil(
             [login] { return login->ui->stackedWidget->currentWidget() == login->ui->teacherPage; },
             SETUP_TIMEOUT_MS)) {
         std::fprintf(stderr, "bench_teaching: no pairing and import\n");

@@ -3,19 +3,18 @@
 // link: one UDP round trip per 512-byte block, measured in the same run.
 //
 // Run it with run-bench-transfer (beside this file); it needs the namespaces.
+#include "benchenvironment.h"
 #include "console/mainwindow.h"
 #include "database/tavikdatabase.h"
 #include "link/tftppacket.h"
 #include "unitsimulator.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -38,15 +37,6 @@ constexpr int DATABASE_BYTES = 1 << 20;
 constexpr double LOCK_STEP_ROUND_TRIPS = DATABASE_BYTES / TftpPacket::BLOCK_SIZE; // 2048
 constexpr double GOAL_RATIO = 1.5;
 constexpr int TRANSFER_TIMEOUT_MS = 60000;
-
-// Only warnings and worse reach the terminal; the program's debug lines would
-// otherwise be timed along with it.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
 
 // --- The link's own round trip: a plain UDP echo in the unit namespace ---
 
@@ -398,19 +388,10 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::strcmp(argv[1], "--peer") == 0) {
         return runPeer(argv[2], argv[3]);
     }
-    if (qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC") ||
-        qEnvironmentVariableIsEmpty("ZO_SIMULATOR")) {
-        std::fprintf(stderr, "bench_transfer: run it with run-bench-transfer (it needs the "
-                             "namespaces of zo-netns-run --unit and ZO_SIMULATOR)\n");
+    if (!BenchEnvironment::inUnitNamespaces(QStringLiteral("bench_transfer"))) {
         return 2;
     }
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zo-bench-transfer-XXXXXX"));
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
-    qInstallMessageHandler(quietHandler);
+    BenchEnvironment environment(argc, argv, QStringLiteral("bench_transfer"));
 
     // The echo for the link's round trip, in the unit namespace.
     const QStringList prefix =
@@ -431,7 +412,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_transfer: cannot make the 1 MiB database\n");
         return 1;
     }
-    megabyteFile = home.filePath(QStringLiteral("megabyte.db"));
+    megabyteFile = environment.filePath(QStringLiteral("megabyte.db"));
     mainWindow.db->backupDatabaseToFile(megabyteFile);
     if (QFileInfo(megabyteFile).size() != DATABASE_BYTES) {
         std::fprintf(stderr, "bench_transfer: the database is %lld bytes, not 1 MiB\n",
