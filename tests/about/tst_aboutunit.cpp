@@ -45,7 +45,6 @@ private:
     bool startUnit(QStringList options);
     // Pairs with the unit and waits for its database to land.
     void pairAndImport();
-    bool unitDoes(const QString& line);
     int unitCount(const QString& key) { return unit->status(key).toInt(); }
     // The database the unit holds, as rows.
     QStringList unitDatabase();
@@ -111,11 +110,7 @@ void TestAboutUnit::cleanup()
 bool TestAboutUnit::startUnit(QStringList options)
 {
     options << QStringLiteral("--image") << schoolPath;
-    if (!unit->start(options)) {
-        qWarning().noquote() << "simulator:" << unit->lastError();
-        return false;
-    }
-    return true;
+    return unit->start(options);
 }
 
 void TestAboutUnit::pairAndImport()
@@ -127,27 +122,10 @@ void TestAboutUnit::pairAndImport()
     QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->aboutPage);
 }
 
-bool TestAboutUnit::unitDoes(const QString& line)
-{
-    const QString reply = unit->command(line);
-    if (!reply.startsWith(QLatin1String("ok"))) {
-        qWarning().noquote() << line << "->" << reply;
-        return false;
-    }
-    return true;
-}
-
 QStringList TestAboutUnit::unitDatabase()
 {
-    const QString image = temp(QStringLiteral("unit-image.bin"));
-    QFile::remove(image);
-    if (!unitDoes(QStringLiteral("dump-image ") + image)) {
-        return {};
-    }
-    // The image is the database file behind an 8-byte header.
     const QString file = temp(QStringLiteral("unit-image.db"));
-    QFile::remove(file);
-    if (!writeFile(file, readFile(image).mid(8))) {
+    if (!unit->dumpDatabase(temp(QStringLiteral("unit-image.bin")), file)) {
         return {};
     }
     return snapshotOfFile(file);
@@ -155,9 +133,7 @@ QStringList TestAboutUnit::unitDatabase()
 
 QByteArray TestAboutUnit::unitFirmware()
 {
-    const QString path = temp(QStringLiteral("unit-firmware.bin"));
-    QFile::remove(path);
-    return unitDoes(QStringLiteral("dump-firmware ") + path) ? readFile(path) : QByteArray();
+    return unit->dump(QStringLiteral("dump-firmware"), temp(QStringLiteral("unit-firmware.bin")));
 }
 
 void TestAboutUnit::clickRestore(const QString& path)
@@ -208,7 +184,7 @@ void TestAboutUnit::firmwareUpdateStalls()
     pairAndImport();
     QTRY_VERIFY(!login()->ui->firmwareUpdateButton->isHidden());
     // The write request, then blocks 1 to 19: block 19 is lost.
-    QVERIFY(unitDoes(QStringLiteral("drop-recv 20")));
+    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 20")));
     QElapsedTimer sinceProgress;
     connect(login()->ui->firmwareUpdateProgressBar, &QProgressBar::valueChanged, this,
             [&sinceProgress](int) { sinceProgress.start(); });

@@ -43,7 +43,6 @@ private slots:
     void watchdogAndPairingTimeout();
 
 private:
-    bool startUnit(const QStringList& options);
     // The address of another control application that the unit serves.
     static QString otherController() { return qEnvironmentVariable("ZO_UNIT_ADDR3"); }
     // A unit that serves the other controller and gives itself to a take-over
@@ -53,7 +52,6 @@ private:
     // reports station 3 present, then silences the unit and waits 2.5 s: from
     // then on only the records a case sends itself arrive.
     void pairWithSilencedUnit();
-    QString unitCommand(const QString& line);
     quint32 unitAddress() const { return QHostAddress(unit->address()).toIPv4Address(); }
     bool isPaired() const { return window->tavikState.unitAddressValue() == unitAddress(); }
     // Stations at ports 3 and 7 in the built-in class.
@@ -117,38 +115,20 @@ void TestControlLink::cleanup()
     stopWindow();
 }
 
-bool TestControlLink::startUnit(const QStringList& options)
-{
-    if (!unit->start(options)) {
-        qWarning().noquote() << "simulator:" << unit->lastError();
-        return false;
-    }
-    return true;
-}
-
 bool TestControlLink::startUnitServingOtherController()
 {
-    return startUnit({QStringLiteral("--serve"), otherController(), QStringLiteral("--adopt"),
-                      QStringLiteral("takeover")});
+    return unit->start({QStringLiteral("--serve"), otherController(), QStringLiteral("--adopt"),
+                        QStringLiteral("takeover")});
 }
 
 void TestControlLink::pairWithSilencedUnit()
 {
     showStations();
-    QVERIFY(startUnit({QStringLiteral("--presence"), QStringLiteral("0x4")}));
+    QVERIFY(unit->start({QStringLiteral("--presence"), QStringLiteral("0x4")}));
     QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
     QTRY_VERIFY(tileAtPort(3)->ui->studentFrame->property("greenStatus").toBool());
-    unitCommand(QStringLiteral("silent on"));
+    unit->commandOk(QStringLiteral("silent on"));
     QTest::qWait(2500);
-}
-
-QString TestControlLink::unitCommand(const QString& line)
-{
-    const QString reply = unit->command(line);
-    if (!reply.startsWith(QLatin1String("ok"))) {
-        qWarning().noquote() << line << "->" << reply;
-    }
-    return reply;
 }
 
 void TestControlLink::addStations()
@@ -177,13 +157,7 @@ StudentBox* TestControlLink::tileAtPort(int port) const
 tavik_state TestControlLink::lastRecordReceivedByUnit(int* size)
 {
     const QString path = data->filePath(QStringLiteral("received.bin"));
-    QFile::remove(path);
-    unitCommand(QStringLiteral("dump-record ") + path);
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-    }
+    const QByteArray bytes = unit->dump(QStringLiteral("dump-record"), path);
     *size = bytes.size();
     return tavikStateFromDatagram(bytes.constData(), std::size_t(bytes.size()));
 }
@@ -212,8 +186,8 @@ void TestControlLink::firstBroadcast()
     // A unit that never answers: the program goes on broadcasting. Unpaired,
     // it does not know the unit's address, so what reaches the unit was
     // broadcast.
-    QVERIFY(startUnit({QStringLiteral("--answer"), QStringLiteral("none"),
-                       QStringLiteral("--adopt"), QStringLiteral("never")}));
+    QVERIFY(unit->start({QStringLiteral("--answer"), QStringLiteral("none"),
+                         QStringLiteral("--adopt"), QStringLiteral("never")}));
     QTRY_VERIFY_WITH_TIMEOUT(unitCount(QStringLiteral("received")) >= 2, 5000);
     QCOMPARE(window->tavikState.unitAddressValue(), 0u);
 
@@ -229,11 +203,11 @@ void TestControlLink::pairingConfirmationAndSequenceTakeOver()
     addStations();
     // First a unit that serves nobody: each of its records pairs the program,
     // which takes its volumes into the record but not onto the sliders.
-    QVERIFY(
-        startUnit({QStringLiteral("--adopt"), QStringLiteral("never"), QStringLiteral("--firmware"),
-                   QStringLiteral("0.0.0.9"), QStringLiteral("--volumes"), QStringLiteral("40,5,7"),
-                   QStringLiteral("--presence"), QStringLiteral("0x4"), QStringLiteral("--calls"),
-                   QStringLiteral("0x40")}));
+    QVERIFY(unit->start({QStringLiteral("--adopt"), QStringLiteral("never"),
+                         QStringLiteral("--firmware"), QStringLiteral("0.0.0.9"),
+                         QStringLiteral("--volumes"), QStringLiteral("40,5,7"),
+                         QStringLiteral("--presence"), QStringLiteral("0x4"),
+                         QStringLiteral("--calls"), QStringLiteral("0x40")}));
     QTRY_VERIFY_WITH_TIMEOUT(logCount(QStringLiteral("pair with TU")) >= 1, PAIRING_WAIT_MS);
     QCOMPARE(window->tavikState.headsetVolume.get(), 40u);
     QCOMPARE(window->tavikState.roomVolume.get(), 5u);
@@ -244,7 +218,7 @@ void TestControlLink::pairingConfirmationAndSequenceTakeOver()
     QCOMPARE(window->lastPairingMs, qint64(0));
 
     // Then the unit serves this computer: the confirmation takes its state.
-    unitCommand(QStringLiteral("serve app"));
+    unit->commandOk(QStringLiteral("serve app"));
     QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
     QCOMPARE(unit->status(QStringLiteral("serving")), qEnvironmentVariable("ZO_APP_ADDR"));
     QTRY_COMPARE(volume->headsetSlider->value(), 40);
@@ -297,7 +271,7 @@ void TestControlLink::pairingConfirmationAndSequenceTakeOver()
     QCOMPARE(unit->status(QStringLiteral("last-to")), QStringLiteral("unicast"));
 
     // A new unit state is taken over with its sequence number.
-    unitCommand(QStringLiteral("firmware 0.0.0.100"));
+    unit->commandOk(QStringLiteral("firmware 0.0.0.100"));
     QTRY_COMPARE(login->firmwareUpdateLabel->text(), QStringLiteral("The firmware is up to date."));
     QCOMPARE(login->firmwareVersionLabel->text(), QStringLiteral("Firmware version: 0.0.0.100"));
     QVERIFY(login->firmwareUpdateButton->isHidden());
@@ -306,7 +280,7 @@ void TestControlLink::pairingConfirmationAndSequenceTakeOver()
     QCOMPARE(login->aboutButton2->text(), QStringLiteral("About"));
     QTRY_COMPARE(window->lastTuSequence, unit->status(QStringLiteral("sequence")).toUInt());
 
-    unitCommand(QStringLiteral("volumes 60 0 3"));
+    unit->commandOk(QStringLiteral("volumes 60 0 3"));
     QTRY_COMPARE(volume->headsetSlider->value(), 60);
     QCOMPARE(volume->roomSlider->value(), 0);
     QVERIFY(!volume->roomMuteIcon->isHidden());
@@ -314,8 +288,8 @@ void TestControlLink::pairingConfirmationAndSequenceTakeOver()
     QCOMPARE(window->tavikState.headsetVolume.get(), 60u);
 
     // Presence follows the unit; a call stays until it is cleared here.
-    unitCommand(QStringLiteral("presence 0x40"));
-    unitCommand(QStringLiteral("calls 0"));
+    unit->commandOk(QStringLiteral("presence 0x40"));
+    unit->commandOk(QStringLiteral("calls 0"));
     QTRY_VERIFY(seven->ui->studentFrame->property("greenStatus").toBool());
     QVERIFY(!three->ui->studentFrame->property("greenStatus").toBool());
     QVERIFY(seven->ui->studentFrame->property("yellowStatus").toBool());
@@ -325,13 +299,13 @@ void TestControlLink::pairingConfirmationAndSequenceTakeOver()
 void TestControlLink::unitSequenceZeroTakesOnlyThePairingVolumes()
 {
     showStations();
-    QVERIFY(startUnit(
+    QVERIFY(unit->start(
         {QStringLiteral("--adopt"), QStringLiteral("never"), QStringLiteral("--sequence"),
          QStringLiteral("0"), QStringLiteral("--hold-sequence"), QStringLiteral("--volumes"),
          QStringLiteral("40,5,7"), QStringLiteral("--firmware"), QStringLiteral("0.0.0.9"),
          QStringLiteral("--presence"), QStringLiteral("0x4")}));
     QTRY_VERIFY_WITH_TIMEOUT(logCount(QStringLiteral("pair with TU")) >= 1, PAIRING_WAIT_MS);
-    unitCommand(QStringLiteral("serve app"));
+    unit->commandOk(QStringLiteral("serve app"));
     QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
     waitForAnswers(2);
 
@@ -345,9 +319,9 @@ void TestControlLink::unitSequenceZeroTakesOnlyThePairingVolumes()
     // Presence is taken on every confirming datagram.
     QVERIFY(tileAtPort(3)->ui->studentFrame->property("greenStatus").toBool());
 
-    unitCommand(QStringLiteral("hold-sequence off"));
-    unitCommand(QStringLiteral("sequence 5"));
-    unitCommand(QStringLiteral("notify"));
+    unit->commandOk(QStringLiteral("hold-sequence off"));
+    unit->commandOk(QStringLiteral("sequence 5"));
+    unit->commandOk(QStringLiteral("notify"));
     QTRY_COMPARE(window->lastTuSequence, 5u);
     QCOMPARE(window->volumeMenu->ui->headsetSlider->value(), 40);
     QCOMPARE(window->loginSplashForm->ui->firmwareVersionLabel->text(),
@@ -421,8 +395,8 @@ void TestControlLink::reservedWordOnlyRestartsTheWatchdog()
     const quint32 sequence = window->lastTuSequence;
     const qint64 confirmed = window->lastPairingMs;
 
-    unitCommand(QStringLiteral("send-record from=unit base=own reserved=1 presence=0 calls=0x4 "
-                               "headset=99 sequence=12345"));
+    unit->commandOk(QStringLiteral("send-record from=unit base=own reserved=1 presence=0 calls=0x4 "
+                                   "headset=99 sequence=12345"));
     QTRY_VERIFY(window->tuWatchdogTimer->remainingTime() > 4000);
     QTest::qWait(200);
     QCOMPARE(window->tavikState.headsetVolume.get(), headset);
@@ -446,10 +420,10 @@ void TestControlLink::secondUnitWhilePairedChangesNothing()
 
     // A second unit that names this computer, and one that serves another
     // controller.
-    unitCommand(QStringLiteral("send-record from=addr2 kind=0 unit=app presence=0 calls=0x44 "
-                               "headset=99 sequence=777"));
+    unit->commandOk(QStringLiteral("send-record from=addr2 kind=0 unit=app presence=0 calls=0x44 "
+                                   "headset=99 sequence=777"));
     QTRY_VERIFY(window->tuWatchdogTimer->remainingTime() > 4000);
-    unitCommand(QStringLiteral("send-record from=addr3 kind=0 unit=addr2 sequence=778"));
+    unit->commandOk(QStringLiteral("send-record from=addr3 kind=0 unit=addr2 sequence=778"));
     QTest::qWait(300);
 
     QVERIFY(isPaired());
@@ -467,16 +441,16 @@ void TestControlLink::secondUnitWhilePairedChangesNothing()
 
 void TestControlLink::otherControllerTakingTheUnitUnpairs()
 {
-    QVERIFY(startUnit({}));
+    QVERIFY(unit->start({}));
     QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
-    unitCommand(QStringLiteral("answer none"));
+    unit->commandOk(QStringLiteral("answer none"));
 
     // Another control application without a take-over request: nothing.
-    unitCommand(QStringLiteral("send-record from=addr3 kind=1 takeover=0"));
+    unit->commandOk(QStringLiteral("send-record from=addr3 kind=1 takeover=0"));
     QTest::qWait(300);
     QVERIFY(isPaired());
 
-    unitCommand(QStringLiteral("send-record from=addr3 kind=1 takeover=1"));
+    unit->commandOk(QStringLiteral("send-record from=addr3 kind=1 takeover=1"));
     QTRY_COMPARE(window->tavikState.unitAddressValue(), 0u);
     // Unpaired, the program broadcasts again (it no longer sends to the
     // unit's address, yet its records still reach the unit).
@@ -488,9 +462,9 @@ void TestControlLink::otherControllerTakingTheUnitUnpairs()
 void TestControlLink::watchdogAndPairingTimeout()
 {
     showStations();
-    QVERIFY(startUnit({QStringLiteral("--presence"), QStringLiteral("0x4"),
-                       QStringLiteral("--calls"), QStringLiteral("0x4"),
-                       QStringLiteral("--controller-timeout"), QStringLiteral("0")}));
+    QVERIFY(unit->start({QStringLiteral("--presence"), QStringLiteral("0x4"),
+                         QStringLiteral("--calls"), QStringLiteral("0x4"),
+                         QStringLiteral("--controller-timeout"), QStringLiteral("0")}));
     QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
     StudentBox* three = tileAtPort(3);
     QTRY_VERIFY(three->ui->studentFrame->property("greenStatus").toBool());
@@ -503,7 +477,7 @@ void TestControlLink::watchdogAndPairingTimeout()
     window->tavikState.setFennicTone(5);
 
     // The unit falls silent.
-    unitCommand(QStringLiteral("silent on"));
+    unit->commandOk(QStringLiteral("silent on"));
     QTest::qWait(4000);
     QVERIFY(three->ui->studentFrame->property("greenStatus").toBool());
     // After 5 s without a datagram the marks go; the masks stay.
@@ -542,9 +516,9 @@ void TestControlLink::watchdogAndPairingTimeout()
     window->ui->practiceModeButton->setChecked(false);
     window->tavikState.setFennicTone(5);
     const int pairings = logCount(QStringLiteral("pair with TU"));
-    unitCommand(QStringLiteral("adopt never"));
-    unitCommand(QStringLiteral("serve none"));
-    unitCommand(QStringLiteral("silent off"));
+    unit->commandOk(QStringLiteral("adopt never"));
+    unit->commandOk(QStringLiteral("serve none"));
+    unit->commandOk(QStringLiteral("silent off"));
     QTRY_VERIFY_WITH_TIMEOUT(logCount(QStringLiteral("pairing timeout")) >= 3, 5000);
     QVERIFY(logCount(QStringLiteral("pair with TU")) >= pairings + 2);
     QVERIFY(!window->loginSplashForm->isVisible());

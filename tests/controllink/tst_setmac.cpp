@@ -39,7 +39,6 @@ private slots:
     void noFirstRunSetUp();
 
 private:
-    bool startUnit(const QStringList& options);
     QLineEdit* field() const
     {
         return window->loginSplashForm->setMACAddressForm->ui->MACAddressLineEdit;
@@ -102,15 +101,6 @@ void TestSetMac::cleanup()
     stopWindow();
 }
 
-bool TestSetMac::startUnit(const QStringList& options)
-{
-    if (!unit->start(options)) {
-        qWarning().noquote() << "simulator:" << unit->lastError();
-        return false;
-    }
-    return true;
-}
-
 int TestSetMac::broadcastsHeard()
 {
     // Whatever is on its way arrives meanwhile.
@@ -127,8 +117,8 @@ void TestSetMac::macAddressFollowsThePairing()
 
     // A unit that never names this computer: paired by each of its records,
     // timed out at each tick.
-    QVERIFY(startUnit({QStringLiteral("--mac"), QStringLiteral("02:5A:4F:0A:B0:0C"),
-                       QStringLiteral("--adopt"), QStringLiteral("never")}));
+    QVERIFY(unit->start({QStringLiteral("--mac"), QStringLiteral("02:5A:4F:0A:B0:0C"),
+                         QStringLiteral("--adopt"), QStringLiteral("never")}));
     QTRY_COMPARE_WITH_TIMEOUT(form->ui->MACAddressLabel->text(),
                               QStringLiteral("02:5a:4f:0a:b0:0c"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(form->ui->MACAddressLabel->text(),
@@ -147,7 +137,7 @@ void TestSetMac::cursorAtTheStartOnShow()
 
 void TestSetMac::sendsToThePairedUnit()
 {
-    QVERIFY(startUnit({}));
+    QVERIFY(unit->start({}));
     QTRY_VERIFY_WITH_TIMEOUT(window->pairedWithQHostAddress().toString() == unit->address(),
                              PAIRING_WAIT_MS);
     // Typed in upper case: the block is compared in lower case.
@@ -170,8 +160,8 @@ void TestSetMac::sendsToThePairedUnit()
 void TestSetMac::broadcastsWhenUnpaired()
 {
     // A unit that never answers: nothing pairs.
-    QVERIFY(startUnit({QStringLiteral("--answer"), QStringLiteral("none"),
-                       QStringLiteral("--adopt"), QStringLiteral("never")}));
+    QVERIFY(unit->start({QStringLiteral("--answer"), QStringLiteral("none"),
+                         QStringLiteral("--adopt"), QStringLiteral("never")}));
     QTRY_VERIFY(unit->status(QStringLiteral("received")).toInt() >= 1);
     QCOMPARE(window->pairedWithQHostAddress().toString(), QStringLiteral("0.0.0.0"));
     field()->setText(prefix() + QStringLiteral(":0c:0d"));
@@ -206,12 +196,12 @@ void TestSetMac::sendsNothing()
     QFETCH(QString, typed);
     QFETCH(bool, paired);
     if (paired) {
-        QVERIFY(startUnit({}));
+        QVERIFY(unit->start({}));
         QTRY_VERIFY_WITH_TIMEOUT(window->pairedWithQHostAddress().toString() == unit->address(),
                                  PAIRING_WAIT_MS);
     } else {
-        QVERIFY(startUnit({QStringLiteral("--answer"), QStringLiteral("none"),
-                           QStringLiteral("--adopt"), QStringLiteral("never")}));
+        QVERIFY(unit->start({QStringLiteral("--answer"), QStringLiteral("none"),
+                             QStringLiteral("--adopt"), QStringLiteral("never")}));
     }
     field()->setText(typed);
     const QString shown = field()->text();

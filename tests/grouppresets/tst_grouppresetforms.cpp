@@ -112,23 +112,7 @@ void TestGroupPresetForms::showClass(int split, int stations)
     classId = room::addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split,
                                          room::firstPorts(stations));
     // Logged in as a teacher does: the teacher's button, then the class's.
-    LoginSplashForm* login = window->loginSplashForm;
-    login->refreshTeachers();
-    QPushButton* teacher = room::shownLoginButton(login, QStringLiteral("teacherLoginButton"),
-                                                  QStringLiteral("Default Teacher"));
-    QVERIFY(teacher != nullptr);
-    teacher->click();
-    QPushButton* theClass =
-        room::shownLoginButton(login, QStringLiteral("classLoginButton"), QStringLiteral("Choir"));
-    QVERIFY(theClass != nullptr);
-    theClass->click();
-    QVERIFY(!login->isVisible());
-    QCOMPARE(window->currentClassId(), classId);
-    QCOMPARE(window->visibleStudentFrames().size(), stations * (split != 0 ? 2 : 1));
-    // The presets are offered in group mode.
-    window->ui->groupModeButton->click();
-    QVERIFY(window->ui->groupModeButton->isChecked());
-    QVERIFY(window->ui->groupPresetSaveButton->isVisible());
+    logInToGroupMode(*window, QStringLiteral("Choir"), classId, stations * (split != 0 ? 2 : 1));
 }
 
 QList<GroupPreset> TestGroupPresetForms::presets() const

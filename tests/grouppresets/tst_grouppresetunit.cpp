@@ -116,23 +116,7 @@ void TestGroupPresetUnit::showClass(int split, int stations)
     classId = room::addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split,
                                          room::firstPorts(stations));
     // Logged in as a teacher does: the teacher's button, then the class's.
-    LoginSplashForm* login = window->loginSplashForm;
-    login->refreshTeachers();
-    QPushButton* teacher = room::shownLoginButton(login, QStringLiteral("teacherLoginButton"),
-                                                  QStringLiteral("Default Teacher"));
-    QVERIFY(teacher != nullptr);
-    teacher->click();
-    QPushButton* theClass =
-        room::shownLoginButton(login, QStringLiteral("classLoginButton"), QStringLiteral("Choir"));
-    QVERIFY(theClass != nullptr);
-    theClass->click();
-    QVERIFY(!login->isVisible());
-    QCOMPARE(window->currentClassId(), classId);
-    QCOMPARE(window->visibleStudentFrames().size(), stations * (split != 0 ? 2 : 1));
-    // The presets are offered in group mode.
-    window->ui->groupModeButton->click();
-    QVERIFY(window->ui->groupModeButton->isChecked());
-    QVERIFY(window->ui->groupPresetSaveButton->isVisible());
+    logInToGroupMode(*window, QStringLiteral("Choir"), classId, stations * (split != 0 ? 2 : 1));
 }
 
 void TestGroupPresetUnit::saveAs(int k, const QString& name)
@@ -165,12 +149,7 @@ QByteArray TestGroupPresetUnit::unitRecordWithSequence(quint32 sequence)
     if (QTest::currentTestFailed()) {
         return QByteArray();
     }
-    const QString path = tempPath(QStringLiteral("record.bin"));
-    QFile::remove(path);
-    if (!unit->command(QStringLiteral("dump-record ") + path).startsWith(QLatin1String("ok"))) {
-        return QByteArray();
-    }
-    return readFile(path);
+    return unit->dump(QStringLiteral("dump-record"), tempPath(QStringLiteral("record.bin")));
 }
 
 void TestGroupPresetUnit::saveSendsTheDatabaseOnce()
@@ -195,11 +174,8 @@ void TestGroupPresetUnit::saveSendsTheDatabaseOnce()
     QCOMPARE(unitStatus(QStringLiteral("image-check")), QStringLiteral("ok"));
 
     // The unit's copy holds the new name and one row per seat.
-    const QString imagePath = tempPath(QStringLiteral("image.bin"));
-    QVERIFY(
-        unit->command(QStringLiteral("dump-image ") + imagePath).startsWith(QLatin1String("ok")));
     const QString filePath = tempPath(QStringLiteral("unit.db"));
-    QVERIFY(writeFile(filePath, readFile(imagePath).mid(8)));
+    QVERIFY(unit->dumpDatabase(tempPath(QStringLiteral("image.bin")), filePath));
     QStringList rows;
     QString name;
     {

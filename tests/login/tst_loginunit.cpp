@@ -37,8 +37,6 @@ private slots:
     void classClickRouting();
 
 private:
-    bool startUnit(const QStringList& options);
-    bool unitDoes(const QString& line);
     int unitCount(const QString& key) { return unit->status(key).toInt(); }
     QStringList teacherNames() const;
     // The last control record the unit received, as it came.
@@ -97,25 +95,6 @@ void TestLoginUnit::cleanup()
     location.reset();
 }
 
-bool TestLoginUnit::startUnit(const QStringList& options)
-{
-    if (!unit->start(options)) {
-        qWarning().noquote() << "simulator:" << unit->lastError();
-        return false;
-    }
-    return true;
-}
-
-bool TestLoginUnit::unitDoes(const QString& line)
-{
-    const QString reply = unit->command(line);
-    if (!reply.startsWith(QLatin1String("ok"))) {
-        qWarning().noquote() << line << "->" << reply;
-        return false;
-    }
-    return true;
-}
-
 QStringList TestLoginUnit::teacherNames() const
 {
     QStringList names;
@@ -126,9 +105,7 @@ QStringList TestLoginUnit::teacherNames() const
 tavik_state TestLoginUnit::lastRecordOfTheUnit()
 {
     const QString path = file(QStringLiteral("record.bin"));
-    QFile::remove(path);
-    unitDoes(QStringLiteral("dump-record ") + path);
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = unit->dump(QStringLiteral("dump-record"), path);
     return tavikStateFromDatagram(bytes.constData(), std::size_t(bytes.size()));
 }
 
@@ -153,8 +130,8 @@ void TestLoginUnit::takeOver()
     // computer holds the unit.
     QCOMPARE(window->db->getStationCount(), 0);
     QVERIFY(
-        startUnit({QStringLiteral("--serve"), QStringLiteral("addr2"), QStringLiteral("--adopt"),
-                   QStringLiteral("takeover"), QStringLiteral("--image"), schoolPath}));
+        unit->start({QStringLiteral("--serve"), QStringLiteral("addr2"), QStringLiteral("--adopt"),
+                     QStringLiteral("takeover"), QStringLiteral("--image"), schoolPath}));
     QTRY_COMPARE_WITH_TIMEOUT(page(), login()->ui->logoutOtherTeacherPage, PAIRING_WAIT_MS);
     // The take-over stays on offer: no room set-up opens over it.
     QVERIFY(login()->isVisible());
@@ -187,7 +164,7 @@ void TestLoginUnit::demoModeWhileTheImageIsRefused()
     window->db->addStudentBox(1, 32, 16, 1);
     const QString bad = file(QStringLiteral("bad.bin"));
     QVERIFY(writeFile(bad, QByteArray(700, 'x')));
-    QVERIFY(startUnit({QStringLiteral("--raw-image"), bad}));
+    QVERIFY(unit->start({QStringLiteral("--raw-image"), bad}));
     QTRY_VERIFY_WITH_TIMEOUT(unitCount(QStringLiteral("reads")) >= 1, PAIRING_WAIT_MS);
     QVERIFY(window->importTimer != nullptr);
     QCOMPARE(page(), login()->ui->connectPage);
@@ -199,7 +176,7 @@ void TestLoginUnit::demoModeWhileTheImageIsRefused()
     QVERIFY(!login()->ui->exitDemoModeButton->isHidden());
 
     // A good image later is not fetched while demo mode lasts.
-    QVERIFY(unitDoes(QStringLiteral("load ") + schoolPath));
+    QVERIFY(unit->commandOk(QStringLiteral("load ") + schoolPath));
     const int reads = unitCount(QStringLiteral("reads"));
     QTest::qWait(7000);
     QCOMPARE(unitCount(QStringLiteral("reads")), reads);
@@ -222,7 +199,7 @@ void TestLoginUnit::firstRunFromAnImageWithoutStations()
     const QString fresh = file(QStringLiteral("fresh.db"));
     QVERIFY(writeDatabaseFile(fresh, version12Schema(), 12));
     window->db->addStudentBox(1, 32, 16, 1);
-    QVERIFY(startUnit({QStringLiteral("--image"), fresh}));
+    QVERIFY(unit->start({QStringLiteral("--image"), fresh}));
     QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(), IMPORT_WAIT_MS);
     QCOMPARE(window->db->getStationCount(), 0);
     verifyFirstRunStarted();
@@ -232,14 +209,14 @@ void TestLoginUnit::takeOverDuringTheFirstRun()
 {
     const QString fresh = file(QStringLiteral("fresh.db"));
     QVERIFY(writeDatabaseFile(fresh, version12Schema(), 12));
-    QVERIFY(startUnit({QStringLiteral("--image"), fresh}));
+    QVERIFY(unit->start({QStringLiteral("--image"), fresh}));
     QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr && login()->isHidden(), IMPORT_WAIT_MS);
     verifyFirstRunStarted();
 
     // While the room is being set up, another teacher's computer takes the
     // unit; this one may take it back only by asking.
-    QVERIFY(unitDoes(QStringLiteral("adopt takeover")));
-    QVERIFY(unitDoes(QStringLiteral("serve addr2")));
+    QVERIFY(unit->commandOk(QStringLiteral("adopt takeover")));
+    QVERIFY(unit->commandOk(QStringLiteral("serve addr2")));
     QTRY_COMPARE_WITH_TIMEOUT(page(), login()->ui->logoutOtherTeacherPage, PAIRING_WAIT_MS);
     // The take-over is offered, over the wizard, and stays.
     QTest::qWait(1500);
@@ -260,7 +237,7 @@ void TestLoginUnit::takeOverDuringTheFirstRun()
 void TestLoginUnit::classClickRouting()
 {
     RecordingMixer* mixer = recordMixer(*window);
-    QVERIFY(startUnit({QStringLiteral("--image"), schoolPath}));
+    QVERIFY(unit->start({QStringLiteral("--image"), schoolPath}));
     QTRY_COMPARE_WITH_TIMEOUT(page(), login()->ui->teacherPage, IMPORT_WAIT_MS);
     Ui_MainWindow* room = window->ui.get();
     const bool instruments = room->studentInstrumentsButton->isChecked();

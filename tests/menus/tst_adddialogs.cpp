@@ -3,6 +3,7 @@
 #include "database/tavikdatabase.h"
 #include "logcapture.h"
 #include "menusfixture.h"
+#include "room.h"
 #include "screens/loginaddclassform.h"
 #include "screens/loginaddteacherform.h"
 #include "screens/loginsplashform.h"
@@ -74,12 +75,7 @@ void TestAddDialogs::initTestCase()
 void TestAddDialogs::init()
 {
     QVERIFY(fixture.startWindow());
-    window()->db->addTeacher(QStringLiteral("Ms Alba"));
-    window()->db->forEachTeacher([this](const Teacher& t) {
-        if (t.name == QLatin1String("Ms Alba")) {
-            alba = t.id;
-        }
-    });
+    alba = room::addTeacher(*window()->db, QStringLiteral("Ms Alba"));
     QVERIFY(alba > 1);
     // Logged in to a class of her own; the login screen is still up.
     const int choir =

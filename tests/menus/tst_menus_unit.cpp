@@ -4,6 +4,7 @@
 #include "console/volumemenu.h"
 #include "database/tavikdatabaseinterface.h"
 #include "menusfixture.h"
+#include "room.h"
 #include "screens/loginaddteacherform.h"
 #include "screens/loginsplashform.h"
 #include "ui_helpdialogform.h"
@@ -70,12 +71,7 @@ void TestMenusUnit::init()
     QVERIFY(temp->isValid());
     unit = std::make_unique<UnitSimulator>();
 
-    window()->db->addTeacher(QStringLiteral("Ms Alba"));
-    window()->db->forEachTeacher([this](const Teacher& t) {
-        if (t.name == QLatin1String("Ms Alba")) {
-            alba = t.id;
-        }
-    });
+    alba = room::addTeacher(*window()->db, QStringLiteral("Ms Alba"));
     choir =
         window()->db->addClassForTeacher(QStringLiteral("Choir"), alba, QStringLiteral("music"), 0);
     window()->db->addStudentBox(1, 32, 16, choir);
@@ -94,7 +90,6 @@ void TestMenusUnit::cleanup()
 bool TestMenusUnit::startAndPair()
 {
     if (!unit->start()) {
-        qWarning().noquote() << "simulator:" << unit->lastError();
         return false;
     }
     const quint32 address = QHostAddress(unit->address()).toIPv4Address();
@@ -112,13 +107,8 @@ bool TestMenusUnit::startAndPair()
 
 QByteArray TestMenusUnit::unitImage()
 {
-    const QString path = temp->filePath(QStringLiteral("unit-image.bin"));
-    QFile::remove(path);
-    if (!unit->command(QStringLiteral("dump-image ") + path).startsWith(QLatin1String("ok"))) {
-        return QByteArray();
-    }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return unit->dump(QStringLiteral("dump-image"),
+                      temp->filePath(QStringLiteral("unit-image.bin")));
 }
 
 void TestMenusUnit::volumeAndSoundReachTheUnit()

@@ -3,6 +3,7 @@
 #include "console/volumemenu.h"
 #include "database/tavikdatabase.h"
 #include "menusfixture.h"
+#include "room.h"
 #include "screens/loginsplashform.h"
 #include "screens/settingsexpanded.h"
 #include "ui_mainwindow.h"
@@ -58,12 +59,7 @@ void TestSettingsMenu::initTestCase()
 void TestSettingsMenu::init()
 {
     QVERIFY(fixture.startWindow());
-    window()->db->addTeacher(QStringLiteral("Ms Alba"));
-    window()->db->forEachTeacher([this](const Teacher& t) {
-        if (t.name == QLatin1String("Ms Alba")) {
-            alba = t.id;
-        }
-    });
+    alba = room::addTeacher(*window()->db, QStringLiteral("Ms Alba"));
     choir =
         window()->db->addClassForTeacher(QStringLiteral("Choir"), alba, QStringLiteral("music"), 0);
     window()->db->addStudentBox(1, 32, 16, choir);

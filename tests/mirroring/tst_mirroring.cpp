@@ -60,7 +60,6 @@ private slots:
     void firmwareFailureReleasesExport();
 
 private:
-    bool startUnit(const QStringList& options = {});
     void pairByHand();
     // Starts an import the way the control link does on a confirmation.
     void startImport();
@@ -72,7 +71,6 @@ private:
     QStringList teacherNames() const;
     QByteArray unitImage();
     // Runs a simulator command; false (with its reply in the log) unless "ok".
-    bool unitDoes(const QString& line);
     QString tempPath(const QString& name) const { return temp->filePath(name); }
     QString databasePath() const { return TavikDatabase::getDBPath(QStringLiteral("ondrel.db")); }
     QString exportPath() const
@@ -163,15 +161,6 @@ void TestMirroring::cleanup()
     temp.reset();
 }
 
-bool TestMirroring::startUnit(const QStringList& options)
-{
-    if (!unit->start(options)) {
-        qWarning().noquote() << unit->lastError();
-        return false;
-    }
-    return true;
-}
-
 void TestMirroring::pairByHand()
 {
     // No pairing tick: it would drop a pairing the unit never confirmed.
@@ -225,29 +214,14 @@ QStringList TestMirroring::teacherNames() const
     return names;
 }
 
-bool TestMirroring::unitDoes(const QString& line)
-{
-    const QString reply = unit->command(line);
-    if (!reply.startsWith(QLatin1String("ok"))) {
-        qWarning().noquote() << line << "->" << reply;
-        return false;
-    }
-    return true;
-}
-
 QByteArray TestMirroring::unitImage()
 {
-    const QString path = tempPath(QStringLiteral("unit-image.bin"));
-    QFile::remove(path);
-    if (!unitDoes(QStringLiteral("dump-image ") + path)) {
-        return QByteArray();
-    }
-    return readFile(path);
+    return unit->dump(QStringLiteral("dump-image"), tempPath(QStringLiteral("unit-image.bin")));
 }
 
 void TestMirroring::pairedAddress()
 {
-    QVERIFY(startUnit());
+    QVERIFY(unit->start());
     QCOMPARE(window->pairedWithQHostAddress().toString(), QStringLiteral("0.0.0.0"));
     pairByHand();
     QCOMPARE(window->pairedWithQHostAddress().toString(), unit->address());
@@ -266,7 +240,7 @@ void TestMirroring::exportedImage()
 {
     QFETCH(int, teachers);
     QFETCH(int, stations);
-    QVERIFY(startUnit());
+    QVERIFY(unit->start());
     pairByHand();
     for (int t = 0; t < teachers; ++t) {
         window->db->addTeacher(
@@ -306,12 +280,12 @@ void TestMirroring::exportSurvivesRepeatedAck_data()
 void TestMirroring::exportSurvivesRepeatedAck()
 {
     QFETCH(int, repeated);
-    QVERIFY(startUnit());
+    QVERIFY(unit->start());
     pairByHand();
     for (int t = 0; t < 10; ++t) {
         window->db->addTeacher(QStringLiteral("Teacher %1").arg(t));
     }
-    QVERIFY(unitDoes(QStringLiteral("dup-send %1").arg(repeated)));
+    QVERIFY(unit->commandOk(QStringLiteral("dup-send %1").arg(repeated)));
 
     window->exportDatabaseToTU();
     QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
@@ -324,7 +298,7 @@ void TestMirroring::exportSurvivesRepeatedAck()
 
 void TestMirroring::demoModeExportsNothing()
 {
-    QVERIFY(startUnit());
+    QVERIFY(unit->start());
     pairByHand();
     window->demoMode = true;
     window->exportDatabaseToTU();
@@ -351,15 +325,15 @@ void TestMirroring::strayOrRepeatedAckReleasesNothing()
 {
     QFETCH(QString, retransmit);
     QFETCH(QString, stray);
-    QVERIFY(startUnit({QStringLiteral("--retransmit"), retransmit, QStringLiteral("--retries"),
-                       QStringLiteral("2")}));
+    QVERIFY(unit->start({QStringLiteral("--retransmit"), retransmit, QStringLiteral("--retries"),
+                         QStringLiteral("2")}));
     pairByHand();
     for (int t = 0; t < 10; ++t) {
         window->db->addTeacher(QStringLiteral("Teacher %1").arg(t));
     }
     // The write request comes through, DATA 1 is lost: the export now waits
     // for ACK 1.
-    QVERIFY(unitDoes(QStringLiteral("drop-recv 2")));
+    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 2")));
     window->exportDatabaseToTU();
     QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")), QStringLiteral("1"),
                               TRANSFER_WAIT_MS);
@@ -370,7 +344,7 @@ void TestMirroring::strayOrRepeatedAckReleasesNothing()
         QTRY_VERIFY_WITH_TIMEOUT(unit->status(QStringLiteral("retransmissions")).toInt() >= 2,
                                  TRANSFER_WAIT_MS);
     } else {
-        QVERIFY(unitDoes(stray));
+        QVERIFY(unit->commandOk(stray));
     }
     QTest::qWait(300);
     QCOMPARE(window->tftpTransfer.lastBlockSent(), quint16(1));
@@ -384,7 +358,7 @@ void TestMirroring::importAfterPairing()
     const QString source = tempPath(QStringLiteral("unit.db"));
     const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
     QVERIFY(!teacherNames().contains(QStringLiteral("Unit Teacher")));
-    QVERIFY(startUnit({QStringLiteral("--image"), source}));
+    QVERIFY(unit->start({QStringLiteral("--image"), source}));
     QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->connectPage);
     QVERIFY(window->importTimer == nullptr);
 
@@ -427,7 +401,7 @@ void TestMirroring::importedImage()
     QFETCH(QString, padding);
     const QString source = tempPath(QStringLiteral("unit.db"));
     const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
-    QVERIFY(startUnit({QStringLiteral("--image"), source, QStringLiteral("--pad"), padding}));
+    QVERIFY(unit->start({QStringLiteral("--image"), source, QStringLiteral("--pad"), padding}));
     pairByHand();
 
     startImport();
@@ -456,19 +430,19 @@ void TestMirroring::refusedImageRetried()
     QFETCH(QString, fault);
     const QString source = tempPath(QStringLiteral("unit.db"));
     const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
-    QVERIFY(startUnit({QStringLiteral("--image"), source}));
+    QVERIFY(unit->start({QStringLiteral("--image"), source}));
     pairByHand();
     const QString bad = tempPath(QStringLiteral("bad.bin"));
     if (fault == QLatin1String("crc")) {
-        QVERIFY(unitDoes(QStringLiteral("corrupt-crc")));
+        QVERIFY(unit->commandOk(QStringLiteral("corrupt-crc")));
     } else if (fault == QLatin1String("repeat")) {
-        QVERIFY(unitDoes(QStringLiteral("dup-send 2")));
+        QVERIFY(unit->commandOk(QStringLiteral("dup-send 2")));
     } else if (fault == QLatin1String("short")) {
         QVERIFY(writeFile(bad, makeDatabaseImage(file).left(5)));
-        QVERIFY(unitDoes(QStringLiteral("load-raw ") + bad));
+        QVERIFY(unit->commandOk(QStringLiteral("load-raw ") + bad));
     } else {
         QVERIFY(writeFile(bad, makeDatabaseImage(file).left(file.size() - 600)));
-        QVERIFY(unitDoes(QStringLiteral("load-raw ") + bad));
+        QVERIFY(unit->commandOk(QStringLiteral("load-raw ") + bad));
     }
     window->db->addTeacher(QStringLiteral("Local Teacher"));
     const QByteArray before = readFile(databasePath());
@@ -493,7 +467,7 @@ void TestMirroring::refusedImageRetried()
 
     // The unit has a good image again; the retry timer fetches it.
     if (fault != QLatin1String("repeat")) {
-        QVERIFY(unitDoes(QStringLiteral("load ") + source));
+        QVERIFY(unit->commandOk(QStringLiteral("load ") + source));
     }
     QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
                               RETRY_WAIT_MS);
@@ -517,18 +491,18 @@ void TestMirroring::strayDataIgnored()
     // empty buffer.
     const QString source = tempPath(QStringLiteral("unit.db"));
     makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
-    QVERIFY(startUnit(
+    QVERIFY(unit->start(
         {QStringLiteral("--image"), source, QStringLiteral("--retransmit"), QStringLiteral("0")}));
     pairByHand();
-    QVERIFY(unitDoes(QStringLiteral("drop-send 1")));
+    QVERIFY(unit->commandOk(QStringLiteral("drop-send 1")));
     startImport();
     QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-sent")), QStringLiteral("1"),
                               TRANSFER_WAIT_MS);
     QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::Import);
 
     // A full block and a last block: neither may reach the buffer.
-    QVERIFY(unitDoes(QStringLiteral("stray-tftp data 1 %1 512").arg(from)));
-    QVERIFY(unitDoes(QStringLiteral("stray-tftp data 2 %1 100").arg(from)));
+    QVERIFY(unit->commandOk(QStringLiteral("stray-tftp data 1 %1 512").arg(from)));
+    QVERIFY(unit->commandOk(QStringLiteral("stray-tftp data 2 %1 100").arg(from)));
     QTest::qWait(300);
     QVERIFY(window->tftpBuffer.isEmpty());
     QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::Import);
@@ -545,10 +519,10 @@ void TestMirroring::dataDuringWriteIgnored_data()
 void TestMirroring::dataDuringWriteIgnored()
 {
     QFETCH(bool, firmware);
-    QVERIFY(startUnit({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
     pairByHand();
     // DATA 1 is lost: the write waits for ACK 1 with its image in the buffer.
-    QVERIFY(unitDoes(QStringLiteral("drop-recv 2")));
+    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 2")));
     if (firmware) {
         startFirmwareUpdate();
     } else {
@@ -560,8 +534,8 @@ void TestMirroring::dataDuringWriteIgnored()
 
     // DATA from the unit's own file service, as a late block of an earlier
     // read would come: it must not end up in what goes out.
-    QVERIFY(unitDoes(QStringLiteral("stray-tftp data 7 unit:69 512")));
-    QVERIFY(unitDoes(QStringLiteral("stray-tftp data 8 unit:69 20")));
+    QVERIFY(unit->commandOk(QStringLiteral("stray-tftp data 7 unit:69 512")));
+    QVERIFY(unit->commandOk(QStringLiteral("stray-tftp data 8 unit:69 20")));
     QTest::qWait(300);
     QCOMPARE(window->tftpBuffer, buffer);
     QCOMPARE(window->tftpTransfer.kind,
@@ -586,7 +560,7 @@ void TestMirroring::failedWriteKeepsOldDatabase()
     const QString source = tempPath(QStringLiteral("unit.db"));
     const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
     window->db->addTeacher(QStringLiteral("Kept Teacher"));
-    QVERIFY(startUnit({QStringLiteral("--image"), source}));
+    QVERIFY(unit->start({QStringLiteral("--image"), source}));
     pairByHand();
     const QString temporary = databaseReplacementPath(databasePath());
     if (obstacle == QLatin1String("directory")) {
@@ -612,7 +586,7 @@ void TestMirroring::firmwareInWholeBlocks()
 {
     const QByteArray firmware = readFile(QLatin1String(FIRMWARE_RESOURCE));
     QCOMPARE(firmware.size(), 48640);
-    QVERIFY(startUnit());
+    QVERIFY(unit->start());
     pairByHand();
 
     startFirmwareUpdate();
@@ -626,7 +600,7 @@ void TestMirroring::firmwareInWholeBlocks()
     QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("firmware-image")),
                               QStringLiteral("48640"), TRANSFER_WAIT_MS);
     const QString dumped = tempPath(QStringLiteral("firmware.bin"));
-    QVERIFY(unitDoes(QStringLiteral("dump-firmware ") + dumped));
+    QVERIFY(unit->commandOk(QStringLiteral("dump-firmware ") + dumped));
     QCOMPARE(readFile(dumped), firmware);
     // The write request and DATA 1 to 95, no empty block after them.
     QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("96"));
@@ -646,11 +620,11 @@ void TestMirroring::firmwareHoldsTheBuffer()
 {
     QFETCH(bool, exportRunning);
     const QByteArray firmware = readFile(QLatin1String(FIRMWARE_RESOURCE));
-    QVERIFY(startUnit({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
     pairByHand();
     window->db->addTeacher(QStringLiteral("Teacher added during the update"));
     if (exportRunning) {
-        QVERIFY(unitDoes(QStringLiteral("drop-recv 2")));
+        QVERIFY(unit->commandOk(QStringLiteral("drop-recv 2")));
         window->exportDatabaseToTU();
         QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")),
                                   QStringLiteral("1"), TRANSFER_WAIT_MS);
@@ -671,7 +645,7 @@ void TestMirroring::firmwareHoldsTheBuffer()
     QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("firmware-image")),
                               QStringLiteral("48640"), TRANSFER_WAIT_MS);
     const QString dumped = tempPath(QStringLiteral("firmware.bin"));
-    QVERIFY(unitDoes(QStringLiteral("dump-firmware ") + dumped));
+    QVERIFY(unit->commandOk(QStringLiteral("dump-firmware ") + dumped));
     QCOMPARE(readFile(dumped), firmware);
 
     // Then the database that waited goes out.
@@ -683,10 +657,10 @@ void TestMirroring::firmwareHoldsTheBuffer()
 
 void TestMirroring::firmwareFailureReleasesExport()
 {
-    QVERIFY(startUnit({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
     pairByHand();
     // DATA 2 is lost: the update stalls and its watchdog fires.
-    QVERIFY(unitDoes(QStringLiteral("drop-recv 3")));
+    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 3")));
 
     startFirmwareUpdate();
     window->exportDatabaseToTU();

@@ -49,7 +49,6 @@ private:
     // Runs the wizard to its end: the two present stations, split, other
     // headsets; then Start Room Layout and Done.
     void layOutTheRoom();
-    bool unitDoes(const QString& line);
     // The database the unit holds, without its header, opened read-only on a
     // connection of its own; empty when there is none.
     QSqlDatabase unitDatabase();
@@ -112,22 +111,8 @@ bool TestFirstRun::startUnit()
     // was laid out.
     const QString image = tempPath(QStringLiteral("new.db"));
     window->db->backupDatabaseToFile(image);
-    if (!unit->start({QStringLiteral("--image"), image, QStringLiteral("--presence"),
-                      QStringLiteral("0x42")})) {
-        qWarning().noquote() << unit->lastError();
-        return false;
-    }
-    return true;
-}
-
-bool TestFirstRun::unitDoes(const QString& line)
-{
-    const QString reply = unit->command(line);
-    if (!reply.startsWith(QLatin1String("ok"))) {
-        qWarning().noquote() << line << "->" << reply;
-        return false;
-    }
-    return true;
+    return unit->start(
+        {QStringLiteral("--image"), image, QStringLiteral("--presence"), QStringLiteral("0x42")});
 }
 
 QSqlDatabase TestFirstRun::unitDatabase()
@@ -135,11 +120,7 @@ QSqlDatabase TestFirstRun::unitDatabase()
     ++unitCopies;
     const QString imagePath = tempPath(QStringLiteral("unit-image-%1.bin").arg(unitCopies));
     const QString filePath = tempPath(QStringLiteral("unit-copy-%1.db").arg(unitCopies));
-    if (!unitDoes(QStringLiteral("dump-image ") + imagePath)) {
-        return QSqlDatabase();
-    }
-    const QByteArray image = readFile(imagePath);
-    if (image.size() <= 8 || !writeFile(filePath, image.mid(8))) {
+    if (!unit->dumpDatabase(imagePath, filePath)) {
         return QSqlDatabase();
     }
     QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
@@ -237,7 +218,7 @@ void TestFirstRun::firstRunReachesTheUnit()
     QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("split")), QStringLiteral("1"),
                               UNIT_WAIT_MS);
     const QString recordPath = tempPath(QStringLiteral("record.bin"));
-    QVERIFY(unitDoes(QStringLiteral("dump-record ") + recordPath));
+    QVERIFY(unit->commandOk(QStringLiteral("dump-record ") + recordPath));
     const QByteArray record = readFile(recordPath);
     QCOMPARE(record.size(), 862);
     QCOMPARE(record.mid(SPLIT_OFFSET, 4), QByteArray::fromHex("00000001"));
@@ -323,7 +304,7 @@ void TestFirstRun::namesReachTheUnit()
 
     // A station becomes present while the names are typed: it is not placed
     // yet, and the typed names stay.
-    QVERIFY(unitDoes(QStringLiteral("presence 0x4042")));
+    QVERIFY(unit->commandOk(QStringLiteral("presence 0x4042")));
     QTRY_COMPARE_WITH_TIMEOUT(window->healthyStudents(), QVector<int>({1, 6, 14}), UNIT_WAIT_MS);
     QTest::qWait(SETTLE_MS);
     QCOMPARE(window->visibleStudentBoxes_().size(), 2);

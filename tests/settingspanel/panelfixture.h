@@ -101,19 +101,7 @@ public:
     bool logIn(const QString& teacher, const QString& className) const
     {
         login()->refreshTeachers();
-        QPushButton* teacherButton =
-            room::shownLoginButton(login(), QStringLiteral("teacherLoginButton"), teacher);
-        if (teacherButton == nullptr) {
-            return false;
-        }
-        teacherButton->click();
-        QPushButton* classButton =
-            room::shownLoginButton(login(), QStringLiteral("classLoginButton"), className);
-        if (classButton == nullptr) {
-            return false;
-        }
-        classButton->click();
-        return !login()->isVisible();
+        return room::logInByName(*window, teacher, className);
     }
 
     // Settings > Teacher and Class.

@@ -4,6 +4,7 @@
 #include "panelfixture.h"
 #include "testfiles.h"
 #include "ui_loginsplashform.h"
+#include "ui_mainwindow.h"
 #include "ui_settingsexpanded.h"
 #include "ui_settingsmenu.h"
 #include "ui_studentbox.h"

@@ -98,13 +98,10 @@ void TestSettingsMirror::cleanup()
 
 QStringList TestSettingsMirror::unitColumn(const QString& statement)
 {
-    const QString imagePath = temp->filePath(QStringLiteral("unit-image.bin"));
-    QFile::remove(imagePath);
-    if (!unit->command(QStringLiteral("dump-image ") + imagePath).startsWith(QLatin1String("ok"))) {
+    const QString dbPath = temp->filePath(QStringLiteral("unit.db"));
+    if (!unit->dumpDatabase(temp->filePath(QStringLiteral("unit-image.bin")), dbPath)) {
         return {QStringLiteral("no image")};
     }
-    const QString dbPath = temp->filePath(QStringLiteral("unit.db"));
-    writeFile(dbPath, readFile(imagePath).mid(8));
     QStringList values;
     {
         QSqlDatabase copy =

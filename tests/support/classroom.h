@@ -1,7 +1,8 @@
 #pragma once
 
-// Test programs that include this header include "ui_studentbox.h" themselves
-// too, so that their own form headers are generated.
+// Test programs that include this header include "ui_mainwindow.h" and
+// "ui_studentbox.h" themselves too, so that their own form headers are
+// generated.
 
 #include "console/mainwindow.h"
 #include "console/studentbox.h"
@@ -11,6 +12,7 @@
 #include "mouseevents.h"
 #include "room.h"
 #include "screens/loginsplashform.h"
+#include "ui_mainwindow.h"
 #include "ui_studentbox.h"
 
 #include <QByteArray>
@@ -128,6 +130,20 @@ inline STUDENT_STATE studentState(int student, int headphoneState, int split, in
     state.headphoneState0 = headphoneState0;
     state.headphoneState1 = headphoneState1;
     return state;
+}
+
+// Logs the built-in teacher into the class through the login screen's
+// buttons and switches the room to group mode, where the group presets are
+// offered; checks each step.
+inline void logInToGroupMode(MainWindow& window, const QString& className, int classId, int seats)
+{
+    window.loginSplashForm->refreshTeachers();
+    QVERIFY(room::logInByName(window, QStringLiteral("Default Teacher"), className));
+    QCOMPARE(window.currentClassId(), classId);
+    QCOMPARE(window.visibleStudentFrames().size(), seats);
+    window.ui->groupModeButton->click();
+    QVERIFY(window.ui->groupModeButton->isChecked());
+    QVERIFY(window.ui->groupPresetSaveButton->isVisible());
 }
 
 // A seat list written out, for comparisons whose failures show both sides.

@@ -114,6 +114,26 @@ inline QPushButton* shownLoginButton(const LoginSplashForm* login, const QString
     return nullptr;
 }
 
+// The teacher's button and then the class's, found by their texts as a
+// teacher finds them; true when the login screen closed.
+inline bool logInByName(MainWindow& window, const QString& teacher, const QString& className)
+{
+    LoginSplashForm* login = window.loginSplashForm;
+    QPushButton* teacherButton =
+        shownLoginButton(login, QStringLiteral("teacherLoginButton"), teacher);
+    if (teacherButton == nullptr) {
+        return false;
+    }
+    teacherButton->click();
+    QPushButton* classButton =
+        shownLoginButton(login, QStringLiteral("classLoginButton"), className);
+    if (classButton == nullptr) {
+        return false;
+    }
+    classButton->click();
+    return !login->isVisible();
+}
+
 // Stations at ports 1 to `count`, in the built-in class or, when `split`,
 // in a new split class that becomes the current one.
 inline void show(MainWindow& window, int count, bool split = false)

@@ -1,7 +1,11 @@
 #include "unitsimulator.h"
 
+#include "testfiles.h"
+
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -20,6 +24,15 @@ UnitSimulator::~UnitSimulator()
 }
 
 bool UnitSimulator::start(const QStringList& options)
+{
+    if (!startProcess(options)) {
+        qWarning().noquote() << "simulator:" << error;
+        return false;
+    }
+    return true;
+}
+
+bool UnitSimulator::startProcess(const QStringList& options)
 {
     stop();
     error.clear();
@@ -102,6 +115,29 @@ QString UnitSimulator::command(const QString& line, int timeoutMs)
         error = reply;
     }
     return reply;
+}
+
+bool UnitSimulator::commandOk(const QString& line, int timeoutMs)
+{
+    const QString reply = command(line, timeoutMs);
+    if (!reply.startsWith(QLatin1String("ok"))) {
+        qWarning().noquote() << line << "->" << reply;
+        return false;
+    }
+    return true;
+}
+
+QByteArray UnitSimulator::dump(const QString& dumpCommand, const QString& path)
+{
+    QFile::remove(path);
+    return commandOk(dumpCommand + QLatin1Char(' ') + path) ? readFile(path) : QByteArray();
+}
+
+bool UnitSimulator::dumpDatabase(const QString& imagePath, const QString& databasePath)
+{
+    const QByteArray image = dump(QStringLiteral("dump-image"), imagePath);
+    QFile::remove(databasePath);
+    return image.size() > 8 && writeFile(databasePath, image.mid(8));
 }
 
 QString UnitSimulator::address() const

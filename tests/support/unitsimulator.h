@@ -17,12 +17,23 @@ class UnitSimulator : public QObject {
 
 public:
     explicit UnitSimulator(QObject* parent = nullptr);
-    ~UnitSimulator() override;                   // stops the process
-    bool start(const QStringList& options = {}); // waits for "ready"; false on failure
+    ~UnitSimulator() override; // stops the process
+    // Waits for "ready"; false on failure, which a warning explains too.
+    bool start(const QStringList& options = {});
     void stop();
     QString command(const QString& line,
                     int timeoutMs = 5000); // one reply line, "ok ..."/"error ..."
-    QString address() const;               // the unit's address (ZO_UNIT_ADDR)
+    // command(); true when the unit answered "ok ...", otherwise a warning
+    // names the line and the reply.
+    bool commandOk(const QString& line, int timeoutMs = 5000);
+    // What a dump command ("dump-image", "dump-record", "dump-firmware")
+    // writes to `path`, a path without blanks; empty when it failed.
+    QByteArray dump(const QString& dumpCommand, const QString& path);
+    // The unit's database as a file at `databasePath`: its image (dumped to
+    // `imagePath`) without the image's 8-byte header. False when the unit
+    // holds none or a file could not be written.
+    bool dumpDatabase(const QString& imagePath, const QString& databasePath);
+    QString address() const; // the unit's address (ZO_UNIT_ADDR)
 
     bool isRunning() const;
     // The value of `key` in the reply of "status" ("serving", "sequence",
@@ -32,6 +43,7 @@ public:
     QString lastError() const { return error; }
 
 private:
+    bool startProcess(const QStringList& options);
     bool waitForLine(QString* line, int timeoutMs);
 
     QProcess* process = nullptr;

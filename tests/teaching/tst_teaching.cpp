@@ -105,13 +105,7 @@ void TestTeaching::cleanup()
 void TestTeaching::makeUnitDatabase(const QString& path)
 {
     TavikDatabaseInterface& db = *window->db;
-    db.addTeacher(TEACHER);
-    int teacherId = 0;
-    db.forEachTeacher([&teacherId](const Teacher& t) {
-        if (t.name == TEACHER) {
-            teacherId = t.id;
-        }
-    });
+    const int teacherId = room::addTeacher(db, TEACHER);
     QVERIFY(teacherId > 1);
     room::addClassWithStations(db, teacherId, CLASS, 1, room::firstPorts(STATIONS),
                                Class::LANGUAGE_TYPE);
@@ -132,12 +126,10 @@ tavik_state TestTeaching::unitRecordWithSequence(quint32 wanted)
                    << unit->status(QStringLiteral("last-sequence")) << "instead of" << wanted;
         return tavik_state{};
     }
-    const QString path = temp->filePath(QStringLiteral("received.bin"));
-    QFile::remove(path);
-    const QString reply = unit->command(QStringLiteral("dump-record ") + path);
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes =
+        unit->dump(QStringLiteral("dump-record"), temp->filePath(QStringLiteral("received.bin")));
     if (bytes.size() != int(TAVIK_STATE_SIZE)) {
-        qWarning().noquote() << "dump-record:" << reply << bytes.size();
+        qWarning().noquote() << "dump-record:" << bytes.size() << "bytes";
     }
     return tavikStateFromDatagram(bytes.constData(), std::size_t(bytes.size()));
 }
