@@ -49,9 +49,9 @@ bool makeSchool()
             first = classId;
         }
     }
-    window->loginSplashForm->hide();
-    window->loginAsTeacher(TEACHER, first, false);
-    return window->visibleStudentFrames().size() == SEATS;
+    // Logged in as a teacher does, by the teacher's and the class's buttons:
+    // a login screen hidden by hand would hide the room again when it shows.
+    return room::logIn(*window, TEACHER, first) && window->visibleStudentFrames().size() == SEATS;
 }
 
 QPushButton* recallButton(const char* name)
