@@ -22,20 +22,6 @@ void restyle(QPushButton* button, const QString& styleSheet)
     button->repaint();
 }
 
-void setToneLocked(QPushButton* button)
-{
-    button->setIcon(QIcon(LOCKED_ICON));
-    button->setAutoFillBackground(true);
-    button->repaint();
-}
-
-void setToneUnlocked(QPushButton* button)
-{
-    button->setIcon(QIcon(UNLOCKED_ICON));
-    button->setAutoFillBackground(true);
-    button->repaint();
-}
-
 } // namespace
 
 void TONE_STATE::markVolumeSelected() const
@@ -50,50 +36,16 @@ void TONE_STATE::markSoundsSelected() const
     restyle(volumeButton, QString());
 }
 
-std::shared_ptr<TONE_STATE> VOLUME_SELECTED_STATE::soundButtonClicked()
+void TONE_STATE::showSoundLock(bool locked) const
 {
-    markSoundsSelected();
-    if (mainWindow->tavikState.isFennicLocked()) {
-        return next<TONE_LOCKED_STATE>();
-    }
-    return next<TONE_UNLOCKED_STATE>();
+    soundsButton->setIcon(QIcon(locked ? LOCKED_ICON : UNLOCKED_ICON));
+    soundsButton->setAutoFillBackground(true);
+    soundsButton->repaint();
 }
 
-std::shared_ptr<TONE_STATE> VOLUME_SELECTED_STATE::volumeButtonClicked()
+void TONE_STATE::storeSoundLock(bool locked) const
 {
-    markVolumeSelected();
-    if (mainWindow->tavikState.isFennicLocked()) {
-        setToneLocked(soundsButton);
-    } else {
-        setToneUnlocked(soundsButton);
-    }
-    return next<VOLUME_SELECTED_STATE>();
-}
-
-std::shared_ptr<TONE_STATE> TONE_LOCKED_STATE::soundButtonClicked()
-{
-    setToneUnlocked(soundsButton);
-    mainWindow->tavikState.setFennicLocked(false);
+    showSoundLock(locked);
+    mainWindow->tavikState.setFennicLocked(locked);
     mainWindow->tavikStateChanged();
-    return next<TONE_UNLOCKED_STATE>();
-}
-
-std::shared_ptr<TONE_STATE> TONE_LOCKED_STATE::volumeButtonClicked()
-{
-    markVolumeSelected();
-    return next<VOLUME_SELECTED_STATE>();
-}
-
-std::shared_ptr<TONE_STATE> TONE_UNLOCKED_STATE::soundButtonClicked()
-{
-    setToneLocked(soundsButton);
-    mainWindow->tavikState.setFennicLocked(true);
-    mainWindow->tavikStateChanged();
-    return next<TONE_LOCKED_STATE>();
-}
-
-std::shared_ptr<TONE_STATE> TONE_UNLOCKED_STATE::volumeButtonClicked()
-{
-    markVolumeSelected();
-    return next<VOLUME_SELECTED_STATE>();
 }

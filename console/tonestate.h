@@ -8,8 +8,9 @@ class QPushButton;
 // The header buttons of the volume menu as a small state machine: which page
 // shows and, on the Sounds page, whether the keyboard sound is locked. Every
 // click makes a new state that carries the same three pointers; the menu
-// keeps only the newest one. The three states are kept with their base: each
-// is a few lines, and they share the header styles and lock icons.
+// keeps only the newest one. The states (VOLUME_SELECTED_STATE,
+// TONE_LOCKED_STATE, TONE_UNLOCKED_STATE) share the header styles and the
+// lock icons kept here.
 class TONE_STATE {
 public:
     TONE_STATE(MainWindow* mainWindow, QPushButton* volumeButton, QPushButton* soundsButton)
@@ -33,39 +34,12 @@ protected:
     // The header button of the page that shows is blue, the other plain.
     void markVolumeSelected() const;
     void markSoundsSelected() const;
+    // The Sounds button's icon: a closed or an open lock.
+    void showSoundLock(bool locked) const;
+    // The keyboard sound locked or unlocked: the icon, the record and its send.
+    void storeSoundLock(bool locked) const;
 
     MainWindow* mainWindow = nullptr;
     QPushButton* volumeButton = nullptr;
     QPushButton* soundsButton = nullptr;
-};
-
-// The Volume page shows.
-class VOLUME_SELECTED_STATE : public TONE_STATE {
-public:
-    using TONE_STATE::TONE_STATE;
-
-    // To the Sounds page; the lock and its icon stay as they are.
-    std::shared_ptr<TONE_STATE> soundButtonClicked() override;
-    // Stays on the Volume page; the lock icon shows the stored lock.
-    std::shared_ptr<TONE_STATE> volumeButtonClicked() override;
-};
-
-// The Sounds page shows and the keyboard sound is locked.
-class TONE_LOCKED_STATE : public TONE_STATE {
-public:
-    using TONE_STATE::TONE_STATE;
-
-    // Unlocks the keyboard sound and sends the record.
-    std::shared_ptr<TONE_STATE> soundButtonClicked() override;
-    std::shared_ptr<TONE_STATE> volumeButtonClicked() override;
-};
-
-// The Sounds page shows and the keyboard sound is unlocked.
-class TONE_UNLOCKED_STATE : public TONE_STATE {
-public:
-    using TONE_STATE::TONE_STATE;
-
-    // Locks the keyboard sound and sends the record.
-    std::shared_ptr<TONE_STATE> soundButtonClicked() override;
-    std::shared_ptr<TONE_STATE> volumeButtonClicked() override;
 };

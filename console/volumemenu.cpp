@@ -3,6 +3,7 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "console/tonestate.h"
+#include "console/volumeselectedstate.h"
 #include "ui_mainwindow.h"
 #include "ui_volumemenu.h"
 
