@@ -52,6 +52,8 @@ constexpr qint64 PAIRING_TIMEOUT_MS = 20000;
 constexpr int TU_WATCHDOG_MS = 5000;
 // Period of the database read request while an import is pending.
 constexpr int IMPORT_RETRY_MS = 5000;
+// A firmware update whose unit acknowledges no block for this long has failed.
+constexpr int FIRMWARE_WATCHDOG_MS = 3000;
 // The sender kind of a control application's record; any other value comes from a
 // Teacher Unit.
 constexpr std::uint32_t SENDER_KIND_CONTROL_APPLICATION = 1;

@@ -20,8 +20,6 @@ namespace {
 
 // Longer datagrams are cut; a full DATA packet is 516 bytes.
 constexpr qint64 MAX_TFTP_DATAGRAM = 1600;
-// The firmware watchdog, restarted for every block the unit acknowledged.
-constexpr int FIRMWARE_WATCHDOG_MS = 3000;
 constexpr char DATABASE_FILE[] = "ondrel.db";
 constexpr char EXPORT_FILE[] = "ondrel-export.db";
 constexpr char DATABASE_TRANSFER_NAME[] = "backup.db";
@@ -98,6 +96,7 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
     window.tftpSocket->writeDatagram(
         TftpPacket::makeData(quint16(block + 1), window.tftpBuffer.constData() + offset, size),
         unit, port);
+    // The firmware watchdog starts again for every block the unit acknowledged.
     if (firmware && window.firmwareTimer != nullptr) {
         window.firmwareTimer->start(FIRMWARE_WATCHDOG_MS);
     }

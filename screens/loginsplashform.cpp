@@ -37,7 +37,6 @@ constexpr int DOTS_INTERVAL_MS = 500;
 constexpr int MAX_DOT_GROUPS = 3;
 constexpr char DOT_GROUP[] = ".  ";
 constexpr char LICENCE_TEXT[] = ":res/lgpl-2.1.txt";
-constexpr int FIRMWARE_WATCHDOG_MS = 3000;
 constexpr char FIRMWARE_NAME[] = "firmware-tu.bin";
 constexpr char FIRMWARE_IMAGE[] = ":/res/firmware-tu.bin";
 constexpr char FIRMWARE_RUNNING_TEXT[] = "The firmware update is in progress...";
