@@ -14,8 +14,7 @@
 namespace mouse {
 
 inline void send(QWidget* widget, QEvent::Type type, QPoint pos, ulong timestampMs,
-                 Qt::MouseButton button = Qt::LeftButton,
-                 Qt::MouseButtons buttons = Qt::NoButton)
+                 Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons buttons = Qt::NoButton)
 {
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     event.setTimestamp(timestampMs);
