@@ -5,12 +5,12 @@
 #include "screens/confirmdatabaserestoreform.h"
 #include "screens/confirmfactoryresetform.h"
 #include "screens/loginsplashform.h"
-#include "tempdatalocation.h"
 #include "testfiles.h"
 #include "ui_confirmdatabaserestoreform.h"
 #include "ui_confirmfactoryresetform.h"
 #include "ui_loginsplashform.h"
 #include "unitsimulator.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +26,7 @@
 // The About page's firmware update and restore against the simulated Teacher
 // Unit: the main window in this process (the app namespace), the unit in the
 // unit namespace of zo-netns-run --unit.
-class TestAboutUnit : public QObject {
+class TestAboutUnit : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -55,9 +55,7 @@ private:
     LoginSplashForm* login() const { return window->loginSplashForm; }
     QString temp(const QString& name) const { return files->filePath(name); }
 
-    std::unique_ptr<TempDataLocation> location;
     std::unique_ptr<QTemporaryDir> files;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<UnitSimulator> unit;
     QString schoolPath;
 };
@@ -78,23 +76,18 @@ constexpr int TRANSFER_WAIT_MS = 20000;
 
 void TestAboutUnit::initTestCase()
 {
-    QCoreApplication::setApplicationName(QLatin1String(TempDataLocation::APPLICATION_NAME));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC"), "run under zo-netns-run --unit");
 }
 
 void TestAboutUnit::init()
 {
-    location = std::make_unique<TempDataLocation>();
-    QVERIFY(location->isValid());
     // No blanks in these paths: the simulator's commands take them as one word.
     files = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-about-XXXXXX"));
     QVERIFY(files->isValid());
     schoolPath = temp(QStringLiteral("school.db"));
     QVERIFY(writeDatabaseFile(schoolPath, version12Schema() + schoolRows(), 12));
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(startWindow());
     unit = std::make_unique<UnitSimulator>();
 }
 
@@ -102,9 +95,8 @@ void TestAboutUnit::cleanup()
 {
     FileDialogs::setHandler(FileDialogs::Handler());
     unit.reset();
-    window.reset();
+    stopWindow();
     files.reset();
-    location.reset();
 }
 
 bool TestAboutUnit::startUnit(QStringList options)
@@ -268,7 +260,8 @@ void TestAboutUnit::restoreGoesToTheUnit()
     const QString text = temp(QStringLiteral("notes.txt"));
     QVERIFY(writeNotADatabase(text));
     clickRestore(text);
-    QVERIFY(QDir().mkpath(location->databasePath() + QStringLiteral(".import")));
+    QVERIFY(QDir().mkpath(TavikDatabase::getDBPath(QStringLiteral("ondrel.db")) +
+                          QStringLiteral(".import")));
     clickRestore(schoolPath);
     QCOMPARE(snapshot(), expected);
     QTest::qWait(2000);

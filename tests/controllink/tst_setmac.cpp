@@ -2,6 +2,7 @@
 #include "database/tavikdatabaseinterface.h"
 #include "link/setmacaddressform.h"
 #include "link/sitesettings.h"
+#include "macprefix.h"
 #include "screens/loginsplashform.h"
 #include "screens/roomlayoutwizardform.h"
 #include "ui_loginsplashform.h"
@@ -53,21 +54,6 @@ private:
 };
 
 namespace {
-
-QString prefix()
-{
-    return QString::fromLatin1(sitesettings::MAC_ADDRESS_PREFIX);
-}
-
-// The prefix's four octets as bytes.
-QByteArray prefixBytes()
-{
-    QByteArray bytes;
-    for (const QString& octet : prefix().split(QLatin1Char(':'))) {
-        bytes.append(char(octet.toUInt(nullptr, 16)));
-    }
-    return bytes;
-}
 
 constexpr int PAIRING_WAIT_MS = 10000;
 
@@ -128,7 +114,7 @@ void TestSetMac::macAddressFollowsThePairing()
 void TestSetMac::cursorAtTheStartOnShow()
 {
     SetMACAddressForm* form = window->loginSplashForm->setMACAddressForm;
-    field()->setText(prefix() + QStringLiteral(":0a:0b"));
+    field()->setText(macPrefix() + QStringLiteral(":0a:0b"));
     field()->setCursorPosition(9);
     form->hide();
     form->show();
@@ -141,7 +127,7 @@ void TestSetMac::sendsToThePairedUnit()
     QTRY_VERIFY_WITH_TIMEOUT(window->pairedWithQHostAddress().toString() == unit->address(),
                              PAIRING_WAIT_MS);
     // Typed in upper case: the block is compared in lower case.
-    const QString typed = prefix().toUpper() + QStringLiteral(":0A:B0");
+    const QString typed = macPrefix().toUpper() + QStringLiteral(":0A:B0");
     field()->setText(typed);
     QVERIFY(field()->hasAcceptableInput());
     window->loginSplashForm->setMACAddressForm->ui->setMACAddressButton->click();
@@ -164,16 +150,16 @@ void TestSetMac::broadcastsWhenUnpaired()
                          QStringLiteral("--adopt"), QStringLiteral("never")}));
     QTRY_VERIFY(unit->status(QStringLiteral("received")).toInt() >= 1);
     QCOMPARE(window->pairedWithQHostAddress().toString(), QStringLiteral("0.0.0.0"));
-    field()->setText(prefix() + QStringLiteral(":0c:0d"));
+    field()->setText(macPrefix() + QStringLiteral(":0c:0d"));
     // Return in the field does what the button does.
     QTest::keyClick(field(), Qt::Key_Return);
 
     QTRY_COMPARE(unit->status(QStringLiteral("mac-received")), QStringLiteral("1"));
-    QCOMPARE(unit->status(QStringLiteral("mac")), prefix() + QStringLiteral(":0c:0d"));
+    QCOMPARE(unit->status(QStringLiteral("mac")), macPrefix() + QStringLiteral(":0c:0d"));
     // One broadcast address in this namespace: one datagram, heard here too.
     QCOMPARE(broadcastsHeard(), 1);
     QCOMPARE(heard.at(0).toHex(),
-             (prefixBytes() + QByteArray::fromHex("0c0d") + QByteArray("ZOLM")).toHex());
+             (macPrefixBytes() + QByteArray::fromHex("0c0d") + QByteArray("ZOLM")).toHex());
     QCOMPARE(field()->text(), QStringLiteral(":::::"));
     QCOMPARE(field()->cursorPosition(), 0);
 }
@@ -182,12 +168,10 @@ void TestSetMac::sendsNothing_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("paired");
-    const int first = prefix().left(2).toInt(nullptr, 16);
-    const QString outside =
-        QStringLiteral("%1").arg((first + 1) & 0xff, 2, 16, QLatin1Char('0')) + prefix().mid(2);
+    const QString outside = otherMacPrefix();
     QTest::newRow("outside the block, paired") << outside + QStringLiteral(":0a:0b") << true;
     QTest::newRow("outside the block, unpaired") << outside + QStringLiteral(":0a:0b") << false;
-    QTest::newRow("a blank digit") << prefix() + QStringLiteral(":0a:0") << true;
+    QTest::newRow("a blank digit") << macPrefix() + QStringLiteral(":0a:0") << true;
     QTest::newRow("an empty field") << QString() << false;
 }
 

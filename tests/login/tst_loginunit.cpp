@@ -4,13 +4,13 @@
 #include "databasefiles.h"
 #include "screens/loginsplashform.h"
 #include "screens/roomlayoutwizardform.h"
-#include "tempdatalocation.h"
 #include "testfiles.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_roomlayoutwizardform.h"
 #include "ui_studentbox.h"
 #include "unitsimulator.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -22,7 +22,7 @@
 // The login screen's roads through the Teacher Unit, against the simulated
 // unit: the main window in this process (the app namespace), the unit in the
 // unit namespace of zo-netns-run --unit.
-class TestLoginUnit : public QObject {
+class TestLoginUnit : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -48,9 +48,7 @@ private:
     LoginSplashForm* login() const { return window->loginSplashForm; }
     QWidget* page() const { return login()->ui->stackedWidget->currentWidget(); }
 
-    std::unique_ptr<TempDataLocation> location;
     std::unique_ptr<QTemporaryDir> files;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<UnitSimulator> unit;
     QString schoolPath;
 };
@@ -66,33 +64,27 @@ constexpr char SCHOOL_TEACHER[] = "Ms Ana Kovač";
 
 void TestLoginUnit::initTestCase()
 {
-    QCoreApplication::setApplicationName(QLatin1String(TempDataLocation::APPLICATION_NAME));
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    nameApplication();
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZO_UNIT_EXEC"), "run under zo-netns-run --unit");
 }
 
 void TestLoginUnit::init()
 {
-    location = std::make_unique<TempDataLocation>();
-    QVERIFY(location->isValid());
     // No blanks in these paths: the simulator's commands take them as one word.
     files = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-login-XXXXXX"));
     QVERIFY(files->isValid());
     // The unit's database: a school with stations, so no first-run set-up.
     schoolPath = file(QStringLiteral("school.db"));
     QVERIFY(writeDatabaseFile(schoolPath, version12Schema() + schoolRows(), 12));
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(startWindow());
     unit = std::make_unique<UnitSimulator>();
 }
 
 void TestLoginUnit::cleanup()
 {
     unit.reset();
-    window.reset();
+    stopWindow();
     files.reset();
-    location.reset();
 }
 
 QStringList TestLoginUnit::teacherNames() const
