@@ -3,6 +3,7 @@
 #include "console/volumemenu.h"
 #include "database/tavikdatabaseinterface.h"
 #include "link/sitesettings.h"
+#include "logcapture.h"
 #include "screens/confirmdatabaserestoreform.h"
 #include "screens/confirmfactoryresetform.h"
 #include "screens/loginaddclassform.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QInputMethodQueryEvent>
 #include <QKeySequence>
-#include <QMutex>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -76,32 +76,13 @@ private:
     }
     QStringList shownButtons(const QString& family) const;
     QPushButton* button(const QString& family, int index) const;
+    // The program's debug lines since the last call.
+    QStringList takeLog();
+
+    std::unique_ptr<LogCapture> log;
 };
 
 namespace {
-
-QMutex logMutex;
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    {
-        QMutexLocker lock(&logMutex);
-        logLines.append(message);
-    }
-    if (previousHandler != nullptr) {
-        previousHandler(type, context, message);
-    }
-}
-
-QStringList takeLog()
-{
-    QMutexLocker lock(&logMutex);
-    QStringList lines = logLines;
-    logLines.clear();
-    return lines;
-}
 
 // Notes every address handed to the desktop's URL opener.
 class UrlRecorder : public QObject {
@@ -119,18 +100,26 @@ public:
 void TestLoginScreen::initTestCase()
 {
     nameApplication();
-    previousHandler = qInstallMessageHandler(captureLog);
 }
 
 void TestLoginScreen::init()
 {
     QVERIFY(startWindow());
-    takeLog();
+    // The program's log lines from here on.
+    log = std::make_unique<LogCapture>();
 }
 
 void TestLoginScreen::cleanup()
 {
     stopWindow();
+    log.reset();
+}
+
+QStringList TestLoginScreen::takeLog()
+{
+    const QStringList lines = log->messages(QtDebugMsg);
+    log->clear();
+    return lines;
 }
 
 QStringList TestLoginScreen::shownButtons(const QString& family) const
