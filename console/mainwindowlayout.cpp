@@ -62,7 +62,7 @@ bool MainWindow::saveStations()
     db->startTransaction();
     const QVector<StudentBox*> boxes = visibleStudentBoxes_();
     for (StudentBox* box : boxes) {
-        db->updateStation(box->stationId, box->x(), box->y());
+        box->save(db.get());
     }
     if (db->transactionFailed()) {
         db->rollbackTransaction();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
+#include <cstdlib>
 
 namespace {
 
@@ -119,7 +120,9 @@ bool MainWindow::factoryReset()
         // The quit takes effect only once the event loop runs again: nothing
         // of what the failed rebuild left may reach the unit meanwhile.
         qWarning() << "factory reset: the database could not be rebuilt; the application quits";
-        QCoreApplication::quit();
+        // With a failure status, as after a failed import, for whoever
+        // started the program.
+        QCoreApplication::exit(EXIT_FAILURE);
         return false;
     }
     exportDatabaseToTU();

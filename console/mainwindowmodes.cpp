@@ -167,8 +167,12 @@ void MainWindow::on_doneButton_clicked()
     ui->titleStackedWidget->setCurrentWidget(ui->titlePlayPage);
     ui->footerStackedWidget->setCurrentWidget(ui->footerPlayPage);
 
-    const QVector<StudentBox*> boxes = visibleStudentBoxes_();
-    for (StudentBox* box : boxes) {
+    // The class's tiles, also when the login screen hides the room (a
+    // log-out from the room-layout mode): they must not come back movable.
+    for (StudentBox* box : studentBoxes) {
+        if (box->isHidden()) {
+            continue;
+        }
         box->ui->portNumber->hide();
         box->ui->portNumberSplit_0->hide();
         box->ui->portNumberSplit_1->hide();

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QShowEvent;
+
 QT_BEGIN_NAMESPACE
 class Ui_SetMACAddressForm;
 QT_END_NAMESPACE
@@ -15,5 +17,16 @@ public:
     explicit SetMACAddressForm(QWidget* parent = nullptr);
     ~SetMACAddressForm() override;
 
+protected:
+    // The technician starts typing at the first digit.
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    // Sends the typed address to the paired unit, or without one to every
+    // broadcast address, when it is complete and inside the block.
+    void on_setMACAddressButton_clicked();
+    void on_MACAddressLineEdit_returnPressed();
+
+public:
     Ui_SetMACAddressForm* ui = nullptr;
 };

@@ -1,24 +1,50 @@
 #include "screens/loginsplashform.h"
 
+#include "console/filedialogs.h"
 #include "console/mainwindow.h"
 #include "console/sortbyobjectname.h"
+#include "database/probebackupfile.h"
 #include "database/tavikdatabaseinterface.h"
 #include "link/setmacaddressform.h"
+#include "link/sitesettings.h"
+#include "screens/confirmdatabaserestoreform.h"
+#include "screens/confirmfactoryresetform.h"
 #include "screens/loginaddclassform.h"
+#include "screens/loginaddteacherform.h"
+#include "screens/roomlayoutwizardform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
+#include "ui_roomlayoutwizardform.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFile>
 #include <QList>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
 
 constexpr int MAC_FORM_RAISE = 150;
+constexpr int DOTS_INTERVAL_MS = 500;
+constexpr int MAX_DOT_GROUPS = 3;
+constexpr char DOT_GROUP[] = ".  ";
+constexpr char LICENCE_TEXT[] = ":res/lgpl-2.1.txt";
+constexpr int FIRMWARE_WATCHDOG_MS = 3000;
+constexpr char FIRMWARE_NAME[] = "firmware-tu.bin";
+constexpr char FIRMWARE_IMAGE[] = ":/res/firmware-tu.bin";
+constexpr char FIRMWARE_RUNNING_TEXT[] = "The firmware update is in progress...";
+constexpr char FIRMWARE_FAILED_TEXT[] =
+    "The firmware update failed. Restart the Teacher Unit and try again.";
+constexpr int DEFAULT_TEACHER_ID = 1;
+constexpr int DEFAULT_CLASS_ID = 1;
 
 // The push buttons of a family ("teacherLoginButton_00", "_01", ...) in the
 // order of their names.
@@ -27,6 +53,15 @@ QList<QPushButton*> buttonFamily(const QWidget* parent, const QString& pattern)
     QList<QPushButton*> buttons = parent->findChildren<QPushButton*>(QRegularExpression(pattern));
     std::sort(buttons.begin(), buttons.end(), sortByObjectName);
     return buttons;
+}
+
+// A name as a button shows it: an '&' stays an '&' instead of marking the
+// next letter as a keyboard shortcut.
+QString buttonText(const QString& name)
+{
+    QString text = name;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return text;
 }
 
 // Walks the buttons in order together with the items (teachers or classes):
@@ -43,12 +78,23 @@ int assignButtons(const QList<QPushButton*>& buttons, const QList<Item>& items, 
             continue;
         }
         const Item& item = items.at(assigned++);
-        button->setText(item.name);
+        button->setText(buttonText(item.name));
         button->disconnect();
         bind(button, item);
         button->show();
     }
     return assigned;
+}
+
+// The update-notice mail: "mailto:ADDRESS?subject=SUBJECT", every character
+// that is not plain in a URL percent-encoded.
+QUrl updateNoticeMail()
+{
+    const QByteArray address =
+        QUrl::toPercentEncoding(QString::fromUtf8(sitesettings::UPDATE_NOTICE_ADDRESS), "@");
+    const QByteArray subject =
+        QUrl::toPercentEncoding(QString::fromUtf8(sitesettings::UPDATE_NOTICE_SUBJECT));
+    return QUrl::fromEncoded("mailto:" + address + "?subject=" + subject, QUrl::StrictMode);
 }
 
 } // namespace
@@ -69,12 +115,56 @@ LoginSplashForm::LoginSplashForm(QWidget* parent) : QWidget(parent), ui(new Ui_L
         setMACAddressForm->move(setMACAddressForm->x(), setMACAddressForm->y() - MAC_FORM_RAISE);
     }
 
+    ui->licenseTextEdit->installEventFilter(this);
+
     ui->tavikVersionLabel->setText(
         QStringLiteral("Tavik Version: %1").arg(QCoreApplication::applicationVersion()));
     ui->stackedWidget->setCurrentWidget(ui->connectPage);
     connect(mw, &MainWindow::teacherRefresh, this, &LoginSplashForm::refreshTeachers);
     connect(mw, &MainWindow::refreshClasses, this, &LoginSplashForm::refreshClasses);
+
+    confirmFactoryResetForm = new ConfirmFactoryResetForm(this);
+    confirmFactoryResetForm->hide();
+    confirmDatabaseRestoreForm = new ConfirmDatabaseRestoreForm(this);
+    confirmDatabaseRestoreForm->hide();
+
+    dotsTimer = new QTimer(this);
+    connect(dotsTimer, &QTimer::timeout, this, &LoginSplashForm::animateDots);
+    dotsTimer->start(DOTS_INTERVAL_MS);
+
     ui->exitDemoModeButton->hide();
+
+    // The licence is shown as plain Latin-1 text, up to a NUL should the
+    // file hold one.
+    QFile licence(QString::fromLatin1(LICENCE_TEXT));
+    if (licence.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QByteArray text = licence.readAll();
+        const int nul = text.indexOf('\0');
+        if (nul >= 0) {
+            text.truncate(nul);
+        }
+        ui->licenseTextEdit->setPlainText(QString::fromLatin1(text));
+        ui->licenseTextEdit->moveCursor(QTextCursor::Start);
+    }
+}
+
+LoginSplashForm::~LoginSplashForm()
+{
+    delete ui;
+}
+
+bool LoginSplashForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->licenseTextEdit && event->type() == QEvent::InputMethodQuery) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoginSplashForm::setVisible(bool visible)
+{
+    refreshTeachers();
+    QWidget::setVisible(visible);
 }
 
 void LoginSplashForm::refreshTeachers()
@@ -84,8 +174,9 @@ void LoginSplashForm::refreshTeachers()
     mw->db->forEachTeacher([&teachers](const Teacher& teacher) { teachers.append(teacher); });
 
     assignButtons(buttons, teachers, [this](QPushButton* button, const Teacher& teacher) {
-        connect(button, &QPushButton::clicked, this,
-                [this, teacher] { teacherButtonClicked(teacher.id, teacher.name); });
+        connect(button, &QPushButton::clicked, this, [this, button, teacher] {
+            teacherButtonClicked(button, teacher.id, teacher.name);
+        });
     });
 }
 
@@ -113,33 +204,227 @@ void LoginSplashForm::refreshClasses(int teacherId)
     }
 }
 
-void LoginSplashForm::teacherButtonClicked(int teacherId, const QString& name)
+void LoginSplashForm::teacherButtonClicked(const QPushButton* button, int teacherId,
+                                           const QString& name)
 {
     refreshClasses(teacherId);
     mw->loginAddClassForm->teacherId = teacherId;
     ui->selectClassLabel->setText(QStringLiteral("Select a class for ") + name +
                                   QStringLiteral("."));
-    const auto* button = qobject_cast<const QPushButton*>(sender());
-    ui->addClassButton->setVisible(button == nullptr ||
-                                   button->text() != QLatin1String("Default Teacher"));
+    // The built-in teacher keeps to the centred "Add a Class".
+    ui->addClassButton->setVisible(button->text() != QLatin1String("Default Teacher"));
     ui->stackedWidget->setCurrentWidget(ui->classPage);
 }
 
 void LoginSplashForm::showEvent(QShowEvent* event)
 {
     qDebug() << "showEvent................";
-    ui->exitDemoModeButton->setVisible(mw->demoMode);
-    if (ui->stackedWidget->currentWidget() != ui->connectPage && mw->importTimer == nullptr) {
-        qDebug() << "Checking if default class has been set up.......";
-        const int numStations = mw->db->getStationCount();
-        qDebug() << "numStations = " << numStations;
-    }
     if (event != nullptr) {
         QWidget::showEvent(event);
     }
+    mw->ui->centralWidget->hide();
+    ui->exitDemoModeButton->setVisible(mw->demoMode);
+
+    // Still searching, offering the take-over (the teacher must be able to
+    // take the unit before anything is set up), or the unit's database still
+    // on its way: the check runs on a later show or once the import lands.
+    const QWidget* page = ui->stackedWidget->currentWidget();
+    if (page == ui->connectPage || page == ui->logoutOtherTeacherPage ||
+        mw->importTimer != nullptr) {
+        return;
+    }
+
+    qDebug() << "Checking if default class has been set up.......";
+    const int numStations = mw->db->getStationCount();
+    qDebug().nospace() << "numStations = " << numStations;
+    if (numStations > 0 || setmac_enabled()) {
+        return;
+    }
+
+    // First run: the built-in teacher and class, and the room-layout wizard.
+    mw->ui->footerStackedWidget->setCurrentWidget(mw->ui->blankPage);
+    mw->hideDialog(this);
+    mw->ui->centralWidget->show();
+    mw->loginAsTeacher(DEFAULT_TEACHER_ID, DEFAULT_CLASS_ID, false);
+    mw->ui->titleStackedWidget->setCurrentWidget(mw->ui->titleRoomSetupPage);
+    mw->roomLayoutWizardForm->ui->stackedWidget->setCurrentWidget(
+        mw->roomLayoutWizardForm->ui->welcomePage);
+    mw->showDialog(mw->roomLayoutWizardForm);
 }
 
-LoginSplashForm::~LoginSplashForm()
+void LoginSplashForm::animateDots()
 {
-    delete ui;
+    ui->dotsLabel->setText(QString::fromLatin1(DOT_GROUP).repeated(dotCount));
+    dotCount = dotCount < MAX_DOT_GROUPS ? dotCount + 1 : 0;
+}
+
+void LoginSplashForm::stopPendingImport()
+{
+    delete mw->importTimer;
+    mw->importTimer = nullptr;
+    // An image still on its way would otherwise land in demo mode.
+    if (mw->tftpTransfer.kind == TftpTransfer::Kind::Import) {
+        mw->tftpTransfer.kind = TftpTransfer::Kind::None;
+        mw->tftpBuffer.clear();
+    }
+}
+
+void LoginSplashForm::on_demoModeButton_clicked()
+{
+    mw->demoMode = true;
+    ui->stackedWidget->setCurrentWidget(ui->teacherPage);
+    // An import landing later would replace the database under the class in
+    // use and hide the room.
+    stopPendingImport();
+    showEvent(nullptr);
+}
+
+void LoginSplashForm::on_exitDemoModeButton_clicked()
+{
+    mw->demoMode = false;
+    ui->stackedWidget->setCurrentWidget(ui->connectPage);
+    mw->logoutTeacher();
+}
+
+void LoginSplashForm::on_logoutOtherTeacherButton_clicked()
+{
+    // Nothing is sent here: the next record of the pairing tick asks for
+    // the unit.
+    mw->tavikState.takeOver.set(1);
+    ui->stackedWidget->setCurrentWidget(ui->connectPage);
+}
+
+void LoginSplashForm::on_addTeacherButton_clicked()
+{
+    mw->loginAddTeacherForm->setProperty("fromlogin", true);
+    mw->showDialog(mw->loginAddTeacherForm);
+}
+
+void LoginSplashForm::showAddClassDialog()
+{
+    mw->loginAddClassForm->setProperty("fromlogin", true);
+    mw->showDialog(mw->loginAddClassForm);
+}
+
+void LoginSplashForm::on_addClassButton_clicked()
+{
+    showAddClassDialog();
+}
+
+void LoginSplashForm::on_addFirstClassButton_clicked()
+{
+    showAddClassDialog();
+}
+
+void LoginSplashForm::on_backButton_clicked()
+{
+    mw->hideDialog(mw->loginAddClassForm);
+    mw->hideDialog(mw->loginAddTeacherForm);
+    ui->stackedWidget->setCurrentWidget(ui->teacherPage);
+}
+
+void LoginSplashForm::showAboutPage()
+{
+    ui->firmwareUpdateProgressBar->setValue(0);
+    ui->stackedWidget->setCurrentWidget(ui->aboutPage);
+}
+
+void LoginSplashForm::on_aboutButton_clicked()
+{
+    showAboutPage();
+}
+
+void LoginSplashForm::on_aboutButton2_clicked()
+{
+    showAboutPage();
+}
+
+void LoginSplashForm::on_aboutDoneButton_clicked()
+{
+    ui->stackedWidget->setCurrentWidget(mw->demoMode ? ui->teacherPage : ui->connectPage);
+}
+
+void LoginSplashForm::on_licenseButton_clicked()
+{
+    ui->stackedWidget->setCurrentWidget(ui->licensePage);
+    ui->licenseDoneButton->setFocus();
+}
+
+void LoginSplashForm::on_licenseDoneButton_clicked()
+{
+    ui->stackedWidget->setCurrentWidget(ui->aboutPage);
+}
+
+void LoginSplashForm::on_factoryResetButton_clicked()
+{
+    confirmFactoryResetForm->show();
+    confirmFactoryResetForm->raise();
+}
+
+void LoginSplashForm::on_systemRestoreButton_clicked()
+{
+    confirmDatabaseRestoreForm->show();
+    confirmDatabaseRestoreForm->raise();
+}
+
+void LoginSplashForm::on_updateNotifyButton_clicked()
+{
+    // Nothing to tell the teacher when no mail program answers.
+    QDesktopServices::openUrl(updateNoticeMail());
+}
+
+void LoginSplashForm::on_privacyPolicyButton_clicked()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(sitesettings::PRIVACY_POLICY_URL)));
+}
+
+void LoginSplashForm::on_systemBackupButton_clicked()
+{
+    const QString path = FileDialogs::getSaveFileName(this, QStringLiteral("Save Backup"));
+    if (path.isEmpty()) {
+        return;
+    }
+    mw->db->backupDatabaseToFile(path);
+    // A teacher who leaves believing there is a backup must have one that a
+    // restore takes.
+    QString reason;
+    if (!probeBackupFile(path, &reason)) {
+        qWarning().noquote() << "backup:" << path << "does not hold a usable copy:" << reason;
+        mw->showSimpleDialog(
+            QStringLiteral("There was a problem!"),
+            QStringLiteral("The database could not be backed up to %1. Choose another place "
+                           "and try again.")
+                .arg(path),
+            [] {});
+    }
+}
+
+void LoginSplashForm::on_firmwareUpdateButton_clicked()
+{
+    if (mw->firmwareTimer != nullptr) {
+        return;
+    }
+    qDebug() << mw->availableFirmwareVersion << ui->firmwareVersionLabel->text();
+    if (ui->firmwareVersionLabel->text().endsWith(mw->availableFirmwareVersion)) {
+        return;
+    }
+    ui->firmwareUpdateLabel->setText(QLatin1String(FIRMWARE_RUNNING_TEXT));
+    // Before the watchdog exists: the transfer refuses to start while it does.
+    mw->exportFileToTU(QLatin1String(FIRMWARE_NAME), QLatin1String(FIRMWARE_IMAGE), false);
+    mw->firmwareTimer = new QTimer(this);
+    // A coarse timer may fire up to 5 % early; the unit gets its full 3 s.
+    mw->firmwareTimer->setTimerType(Qt::PreciseTimer);
+    connect(mw->firmwareTimer, &QTimer::timeout, this, &LoginSplashForm::firmwareUpdateFailed);
+    mw->firmwareTimer->start(FIRMWARE_WATCHDOG_MS);
+}
+
+void LoginSplashForm::firmwareUpdateFailed()
+{
+    ui->firmwareUpdateLabel->setText(QLatin1String(FIRMWARE_FAILED_TEXT));
+    // The button works again at once; a database export held back for the
+    // update follows the timer's destruction.
+    QTimer* timer = mw->firmwareTimer;
+    mw->firmwareTimer = nullptr;
+    timer->stop();
+    timer->deleteLater();
 }

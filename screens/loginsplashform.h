@@ -1,8 +1,14 @@
 #pragma once
 
+// Complete types: the main window places both confirmations as widgets.
+#include "screens/confirmdatabaserestoreform.h"
+#include "screens/confirmfactoryresetform.h"
+
 #include <QString>
 #include <QWidget>
 
+class QEvent;
+class QPushButton;
 class QShowEvent;
 class QTimer;
 class SetMACAddressForm;
@@ -12,8 +18,8 @@ class Ui_LoginSplashForm;
 QT_END_NAMESPACE
 
 // The login screen over the whole window: searching for a Teacher Unit, the
-// take-over of a unit in use, teacher and class choice, About and the
-// acknowledgments.
+// take-over of a unit in use, teacher and class choice, demo mode, About and
+// the acknowledgments. While it shows, the room underneath is hidden.
 class LoginSplashForm : public QWidget {
     Q_OBJECT
 
@@ -21,8 +27,13 @@ public:
     explicit LoginSplashForm(QWidget* parent = nullptr);
     ~LoginSplashForm() override;
 
-    // Runs on every show; also called directly, with no event, once a
-    // database import has replaced the teachers and classes.
+    // Installed on the licence text only: it takes the input-method queries.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Every show and every hide refreshes the teacher buttons first.
+    void setVisible(bool visible) override;
+    // Runs on every show (the first-run check); also called directly, with no
+    // event, by Demo Mode and once a database import has replaced the
+    // teachers and classes.
     void showEvent(QShowEvent* event) override;
 
 public slots:
@@ -33,15 +44,45 @@ private slots:
     // One button per class of the teacher.
     void refreshClasses(int teacherId);
 
+    void on_demoModeButton_clicked();
+    void on_exitDemoModeButton_clicked();
+    void on_logoutOtherTeacherButton_clicked();
+    void on_addTeacherButton_clicked();
+    void on_addClassButton_clicked();
+    void on_addFirstClassButton_clicked();
+    void on_backButton_clicked();
+    void on_aboutButton_clicked();
+    void on_aboutButton2_clicked();
+    void on_aboutDoneButton_clicked();
+    void on_licenseButton_clicked();
+    void on_licenseDoneButton_clicked();
+    void on_factoryResetButton_clicked();
+    void on_systemRestoreButton_clicked();
+    // A copy of the database into a file the teacher chooses.
+    void on_systemBackupButton_clicked();
+    // Sends the firmware image among the resources to the Teacher Unit.
+    void on_firmwareUpdateButton_clicked();
+    void on_updateNotifyButton_clicked();
+    void on_privacyPolicyButton_clicked();
+
 private:
-    void teacherButtonClicked(int teacherId, const QString& name);
+    void teacherButtonClicked(const QPushButton* button, int teacherId, const QString& name);
+    void showAddClassDialog();
+    void showAboutPage();
+    // One step of the searching page's dots.
+    void animateDots();
+    // A pending database import is given up: demo mode works on the
+    // database as it is.
+    void stopPendingImport();
+    // 3 s without an acknowledged block of the firmware image.
+    void firmwareUpdateFailed();
 
 public:
-    // The confirmations of the About page (made with the About-page actions).
-    QWidget* confirmFactoryResetForm = nullptr;
+    // The About page's confirmations, hidden children of this screen.
+    ConfirmFactoryResetForm* confirmFactoryResetForm = nullptr;
     // The factory MAC-address form; only with "--setmac".
     SetMACAddressForm* setMACAddressForm = nullptr;
-    QWidget* confirmDatabaseRestoreForm = nullptr;
+    ConfirmDatabaseRestoreForm* confirmDatabaseRestoreForm = nullptr;
     Ui_LoginSplashForm* ui = nullptr;
     QTimer* dotsTimer = nullptr;
     int dotCount = 0;

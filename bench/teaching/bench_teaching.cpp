@@ -265,12 +265,18 @@ void BM_ClassButtonLogin(benchmark::State& state)
             state.SkipWithError("no class button");
             return;
         }
+        const quint32 sequence = window->tavikState.sequence.get();
         const Sample sample = timed([button] {
             button->click();
             paintRoom();
         });
         if (window->visibleStudentBoxes_().size() != STATIONS) {
             state.SkipWithError("the class did not show");
+            return;
+        }
+        // The login's records went to the unit within the timed part.
+        if (window->tavikState.sequence.get() == sequence) {
+            state.SkipWithError("the login sent no record");
             return;
         }
         state.SetIterationTime(sample.ms / 1e3);

@@ -6,6 +6,7 @@
 #include "console/volumemenu.h"
 #include "database/tavikdatabaseinterface.h"
 #include "initialcontrolrecord.h"
+#include "room.h"
 #include "screens/grouppresetrecallform.h"
 #include "screens/grouppresetsaveform.h"
 #include "screens/loginaddclassform.h"
@@ -281,7 +282,7 @@ void TestMainWindow::settingsMenuOpensTheSettingsPanel()
 {
     MainWindow window;
     window.show();
-    window.loginSplashForm->hide();
+    QVERIFY(room::logIn(window, 1, 1));
     window.settingsExpanded->ui->stackedWidget->setCurrentIndex(0);
     window.showDialog(window.settingsMenu);
     QVERIFY(window.ui->settingsButton->isChecked());
@@ -301,10 +302,9 @@ void TestMainWindow::newlyPresentStationsArePlaced()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.loginSplashForm->hide();
     window.db->addStudentBox(1, 32, 16, 1);
     window.db->addStudentBox(2, 224, 16, 1);
-    window.refreshStations();
+    QVERIFY(room::logIn(window, 1, 1));
     QCOMPARE(window.visibleStudentBoxes_().size(), 2);
 
     // The unit reports stations 1, 2, 5 and 6.
@@ -418,16 +418,16 @@ void TestMainWindow::titleAndFooterTextsFit()
     QCOMPARE(qgetenv("QT_FONT_DPI"), QByteArray("72"));
 
     MainWindow window;
-    window.ui->teacherNameLabel->setText(QStringLiteral("Default Teacher"));
-    window.ui->classNameLabel->setText(QStringLiteral("Default Class"));
+    window.resize(window.minimumSize());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(room::logIn(window, 1, 1));
+    QCOMPARE(window.ui->teacherNameLabel->text(), QStringLiteral("Default Teacher"));
+    QCOMPARE(window.ui->classNameLabel->text(), QStringLiteral("Default Class"));
     window.ui->groupPresetNameLabel->setText(QStringLiteral("Custom Preset 6"));
     window.ui->groupPresetFrame->show();
     window.ui->performanceButton->show();
     window.ui->clearCallsButton->show();
-    window.resize(window.minimumSize());
-    window.show();
-    window.loginSplashForm->hide();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QStringList tooWide;
     const auto check = [&tooWide](const QWidget* area) {

@@ -3,6 +3,7 @@
 #include "console/volumemenu.h"
 #include "database/tavikdatabaseinterface.h"
 #include "initialcontrolrecord.h"
+#include "room.h"
 #include "screens/loginsplashform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
@@ -54,8 +55,11 @@ private:
     QString unitCommand(const QString& line);
     quint32 unitAddress() const { return QHostAddress(unit->address()).toIPv4Address(); }
     bool isPaired() const { return window->tavikState.unitAddressValue() == unitAddress(); }
-    // Stations at ports 3 and 7 in the built-in class, shown as tiles.
+    // Stations at ports 3 and 7 in the built-in class.
     void addStations();
+    // The stations, shown as tiles: the built-in class logged in as a
+    // teacher does.
+    void showStations();
     StudentBox* tileAtPort(int port) const;
     tavik_state lastRecordReceivedByUnit(int* size);
     int unitCount(const QString& key);
@@ -137,7 +141,7 @@ bool TestControlLink::startUnitServingOtherController()
 
 void TestControlLink::pairWithSilencedUnit()
 {
-    addStations();
+    showStations();
     QVERIFY(startUnit({QStringLiteral("--presence"), QStringLiteral("0x4")}));
     QTRY_VERIFY_WITH_TIMEOUT(isPaired() && window->lastPairingMs != 0, PAIRING_WAIT_MS);
     QTRY_VERIFY(tileAtPort(3)->ui->studentFrame->property("greenStatus").toBool());
@@ -158,7 +162,12 @@ void TestControlLink::addStations()
 {
     window->db->addStudentBox(3, 32, 16, 1);
     window->db->addStudentBox(7, 224, 16, 1);
-    window->refreshStations();
+}
+
+void TestControlLink::showStations()
+{
+    addStations();
+    QVERIFY(room::logIn(*window, 1, 1));
 }
 
 StudentBox* TestControlLink::tileAtPort(int port) const
@@ -271,13 +280,15 @@ void TestControlLink::pairingConfirmationAndSequenceTakeOver()
     QCOMPARE(window->importTimer->interval(), 5000);
     QVERIFY(logCount(QStringLiteral("importDatabaseFromTU")) >= 1);
 
-    // Presence and calls on the tiles.
+    // Presence and calls on the tiles, once a teacher has logged in (the
+    // room is hidden behind the login screen).
+    QVERIFY(room::logIn(*window, 1, 1));
     StudentBox* three = tileAtPort(3);
     StudentBox* seven = tileAtPort(7);
     QVERIFY(three != nullptr && seven != nullptr);
     QTRY_VERIFY(three->ui->studentFrame->property("greenStatus").toBool());
     QVERIFY(!seven->ui->studentFrame->property("greenStatus").toBool());
-    QVERIFY(seven->ui->studentFrame->property("yellowStatus").toBool());
+    QTRY_VERIFY(seven->ui->studentFrame->property("yellowStatus").toBool());
     QVERIFY(seven->ui->studentBoxFrameSetup->property("yellowStatus").toBool());
     QVERIFY(!three->ui->studentFrame->property("yellowStatus").toBool());
     QVERIFY(!window->ui->clearCallsButton->isHidden());
@@ -320,7 +331,7 @@ void TestControlLink::pairingConfirmationAndSequenceTakeOver()
 
 void TestControlLink::unitSequenceZeroTakesOnlyThePairingVolumes()
 {
-    addStations();
+    showStations();
     QVERIFY(startUnit(
         {QStringLiteral("--adopt"), QStringLiteral("never"), QStringLiteral("--sequence"),
          QStringLiteral("0"), QStringLiteral("--hold-sequence"), QStringLiteral("--volumes"),
@@ -455,8 +466,10 @@ void TestControlLink::secondUnitWhilePairedChangesNothing()
     QCOMPARE(window->tavikState.healthyMask.get(), 0x4u);
     QVERIFY(tileAtPort(3)->ui->studentFrame->property("greenStatus").toBool());
     QVERIFY(!tileAtPort(7)->ui->studentFrame->property("yellowStatus").toBool());
+    // No take-over page over the class: the screen stays as the login left it.
     Ui_LoginSplashForm* login = window->loginSplashForm->ui;
-    QCOMPARE(login->stackedWidget->currentWidget(), login->connectPage);
+    QCOMPARE(login->stackedWidget->currentWidget(), login->teacherPage);
+    QVERIFY(!window->loginSplashForm->isVisible());
 }
 
 void TestControlLink::otherControllerTakingTheUnitUnpairs()
@@ -481,7 +494,7 @@ void TestControlLink::otherControllerTakingTheUnitUnpairs()
 
 void TestControlLink::watchdogAndPairingTimeout()
 {
-    addStations();
+    showStations();
     QVERIFY(startUnit({QStringLiteral("--presence"), QStringLiteral("0x4"),
                        QStringLiteral("--calls"), QStringLiteral("0x4"),
                        QStringLiteral("--controller-timeout"), QStringLiteral("0")}));
@@ -490,8 +503,8 @@ void TestControlLink::watchdogAndPairingTimeout()
     QTRY_VERIFY(three->ui->studentFrame->property("greenStatus").toBool());
     QVERIFY(three->ui->studentFrame->property("yellowStatus").toBool());
 
-    // As if a teacher were teaching a class in lecture mode.
-    window->loginSplashForm->hide();
+    // A teacher teaching the class in lecture mode.
+    QVERIFY(!window->loginSplashForm->isVisible());
     window->ui->lectureModeButton->setChecked(true);
     window->ui->practiceModeButton->setChecked(false);
     window->tavikState.setFennicTone(5);

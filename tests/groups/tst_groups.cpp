@@ -81,8 +81,7 @@ void TestGroups::showClass(int split, int stations)
 {
     const int id = addClassWithStations(*window->db, 1, QStringLiteral("Ensemble"), split,
                                         firstPorts(stations));
-    window->loginSplashForm->hide();
-    window->loginAsTeacher(1, id, false);
+    QVERIFY(room::logIn(*window, 1, id));
     window->ui->groupModeButton->click();
 }
 

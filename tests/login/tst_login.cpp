@@ -201,8 +201,7 @@ void TestLogin::loginClearsCallsThenLecturesThenRefreshes()
     TavikDatabaseInterface& db = *window->db;
     const int first = addClassWithStations(db, 1, QStringLiteral("First"), 0, {1, 2, 3});
     const int second = addClassWithStations(db, 1, QStringLiteral("Second"), 1, {5, 6});
-    login()->hide();
-    window->loginAsTeacher(1, first, false);
+    QVERIFY(room::logIn(*window, 1, first));
     StudentBox* third = room::tileAtPort(*window, 3);
     third->setStatus("yellowStatus", true);
     QVERIFY(ui()->clearCallsButton->isVisible());
@@ -232,10 +231,9 @@ void TestLogin::loginClearsCallsThenLecturesThenRefreshes()
 
 void TestLogin::defaultClassNeverCopiesALayout()
 {
-    login()->hide();
     QCOMPARE(window->db->getStationCount(), 0);
 
-    window->loginAsTeacher(1, 1, false);
+    QVERIFY(room::logIn(*window, 1, 1));
 
     QCOMPARE(log->count(QtDebugMsg, loginLine(1, 1)), 1);
     QCOMPARE(window->db->getStationCount(), 0);
@@ -263,7 +261,9 @@ void TestLogin::newClassCopiesTheDefaultLayout()
     const int brun = teacherIdOf(QStringLiteral("Mr Brun"));
     const int band = window->addClass(QStringLiteral("Band"), brun, Class::MUSIC_TYPE, 0);
     QVERIFY(band > 1);
-    login()->hide();
+    // In the room of the built-in class, as a teacher logs in; then into the
+    // new class, as the class switcher does.
+    QVERIFY(room::logIn(*window, 1, 1));
     window->showDialog(window->volumeMenu);
 
     window->loginAsTeacher(brun, band, noWizard);
@@ -303,9 +303,7 @@ void TestLogin::splitClassSeatsCarryTheirStudents()
     db.forEachStation(pairs, [&stations](const Station& s) { stations.append(s); });
     QCOMPARE(stations.size(), 5);
     db.updateSplitStudentNames(stations.at(1).id, QStringLiteral("Ann"), QStringLiteral("Ben"));
-    login()->hide();
-
-    window->loginAsTeacher(1, pairs, false);
+    QVERIFY(room::logIn(*window, 1, pairs));
 
     const StudentBox* tile = room::tileAtPort(*window, 2);
     QVERIFY(tile->split);
@@ -334,9 +332,7 @@ void TestLogin::moreStationsThanTiles()
     ports << 1 << 2;
     const int big = addClassWithStations(db, 1, QStringLiteral("Big"), 0, ports);
     const int small = addClassWithStations(db, 1, QStringLiteral("Small"), 0, {9, 10});
-    login()->hide();
-
-    window->loginAsTeacher(1, big, false);
+    QVERIFY(room::logIn(*window, 1, big));
     QCOMPARE(int(window->studentBoxes.size()), 34);
     QCOMPARE(window->visibleStudentBoxes_().size(), 34);
     for (StudentBox* tile : window->studentBoxes) {
@@ -352,31 +348,36 @@ void TestLogin::logoutShowsTheLoginScreen()
 {
     TavikDatabaseInterface& db = *window->db;
     const int pairs = addClassWithStations(db, 1, QStringLiteral("Pairs"), 1, {3, 7});
-    login()->hide();
-    window->loginAsTeacher(1, pairs, false);
-    room::tileAtPort(*window, 7)->setStatus("yellowStatus", true);
-    seatAt(*window, 3, 2)->setHeadphoneState(HeadphoneTalk);
+    QVERIFY(room::logIn(*window, 1, pairs));
+    // The room is hidden behind the login screen afterwards: the tiles are
+    // kept at hand.
+    StudentBox* seven = room::tileAtPort(*window, 7);
+    StudentFrame* talker = seatAt(*window, 3, 2);
+    StudentBox* first = window->visibleStudentBoxes_().at(0);
+    seven->setStatus("yellowStatus", true);
+    talker->setHeadphoneState(HeadphoneTalk);
     window->tavikState.fennicTone = 0x85;
     ui()->groupPresetNameLabel->setText(QStringLiteral("Duet"));
     ui()->titleStackedWidget->setCurrentWidget(ui()->titleRoomSetupPage);
-    window->visibleStudentBoxes_().at(0)->setMovable(true);
+    first->setMovable(true);
     const quint32 before = sequence();
 
     window->logoutTeacher();
 
     QVERIFY(log->messages(QtDebugMsg).contains(QStringLiteral("logoutTeacher")));
     QCOMPARE(int(window->tavikState.fennicTone), 0);
-    QVERIFY(!room::tileAtPort(*window, 7)->ui->studentFrame->property("yellowStatus").toBool());
+    QVERIFY(!seven->ui->studentFrame->property("yellowStatus").toBool());
     QVERIFY(!ui()->clearCallsButton->isVisible());
     QCOMPARE(ui()->groupPresetNameLabel->text(), QString());
     QVERIFY(ui()->practiceModeButton->isChecked());
-    QCOMPARE(int(seatAt(*window, 3, 2)->headphoneState), int(HeadphoneNone));
+    QCOMPARE(int(talker->headphoneState), int(HeadphoneNone));
     QVERIFY(login()->isVisible());
+    QVERIFY(ui()->centralWidget->isHidden());
     QWidget* top = window->childAt(window->width() / 2, window->height() / 2);
     QVERIFY(top == login() || login()->isAncestorOf(top));
     QCOMPARE(ui()->titleStackedWidget->currentWidget(), ui()->titlePlayPage);
     QCOMPARE(ui()->footerStackedWidget->currentWidget(), ui()->footerPlayPage);
-    QVERIFY(!window->visibleStudentBoxes_().at(0)->movable);
+    QVERIFY(!first->movable);
     QCOMPARE(window->currentClassId(), pairs);
 
     // The practice handler's send, then the logged-out one.
@@ -415,8 +416,7 @@ void TestLogin::seatsStartCleanInTheNextClass()
         classes.append(addClassWithStations(db, 1, QStringLiteral("Class %1").arg(i), splits.at(i),
                                             firstPorts(stations.at(i))));
     }
-    login()->hide();
-    window->loginAsTeacher(1, classes.first(), false);
+    QVERIFY(room::logIn(*window, 1, classes.first()));
 
     // The first class's students: one omitted from the lecture (a long
     // press) and released by Practice, then selected in group mode (a long
@@ -488,14 +488,15 @@ void TestLogin::seatsStayWithTheirStation()
 {
     TavikDatabaseInterface& db = *window->db;
     const int theClass = addClassWithStations(db, 1, QStringLiteral("Choir"), 0, {1, 2, 3, 4});
-    login()->hide();
-    window->loginAsTeacher(1, theClass, false);
+    QVERIFY(room::logIn(*window, 1, theClass));
 
     // Logged out and back into the same class: the omission returns.
     seatclick::longPress(seatAt(*window, 3), 10000);
     QCOMPARE(int(seatAt(*window, 3)->headphoneState), int(HeadphoneOmit));
+    // Behind the login screen the room is hidden: the seat is kept at hand.
+    StudentFrame* omitted = seatAt(*window, 3);
     window->logoutTeacher();
-    QVERIFY(seatAt(*window, 3)->wasOmitted);
+    QVERIFY(omitted->wasOmitted);
     clickTeacherAndClass(QStringLiteral("Default Teacher"), QStringLiteral("Choir"));
     QCOMPARE(int(seatAt(*window, 3)->headphoneState), int(HeadphoneOmit));
     QCOMPARE(mixer->last().students.at(2).headphoneState, int(HeadphoneOmit));
@@ -539,8 +540,7 @@ void TestLogin::updateClassRenamesTheTitle()
 {
     const int current = addClassWithStations(*window->db, 1, QStringLiteral("Choir"), 0, {1});
     const int other = addClassWithStations(*window->db, 1, QStringLiteral("Band"), 0, {1});
-    login()->hide();
-    window->loginAsTeacher(1, current, false);
+    QVERIFY(room::logIn(*window, 1, current));
     QSignalSpy refreshed(window.get(), &MainWindow::refreshClasses);
 
     window->updateClass(1, other, QStringLiteral("Brass"));
@@ -568,8 +568,7 @@ void TestLogin::deleteClass()
     const int alba = teacherIdOf(QStringLiteral("Ms Alba"));
     const int choir = addClassWithStations(*window->db, alba, QStringLiteral("Choir"), 0, {1, 2});
     const int band = addClassWithStations(*window->db, alba, QStringLiteral("Band"), 0, {3});
-    login()->hide();
-    window->loginAsTeacher(alba, choir, false);
+    QVERIFY(room::logIn(*window, alba, choir));
     log->clear();
     QSignalSpy refreshed(window.get(), &MainWindow::refreshClasses);
 
@@ -614,8 +613,7 @@ void TestLogin::currentTeacher()
     const int alba = teacherIdOf(QStringLiteral("Ms Alba"));
     const int choir = addClassWithStations(*window->db, alba, QStringLiteral("Choir"), 0, {1});
     QCOMPARE(window->currentTeacher().first.name, QStringLiteral("Default Teacher"));
-    login()->hide();
-    window->loginAsTeacher(alba, choir, false);
+    QVERIFY(room::logIn(*window, alba, choir));
 
     std::pair<Teacher, bool> teacher = window->currentTeacher();
     QVERIFY(teacher.second);
@@ -647,15 +645,15 @@ void TestLogin::failedFactoryResetExportsNothing()
     QVERIFY(!QFileInfo::exists(exportPath()));
 
     // The reset runs inside the application's event loop, as from the About
-    // page's button; the quit it asks for ends that loop (with 0, not the
-    // guard's 42).
+    // page's button; the quit it asks for ends that loop with a failure
+    // status (not the guard's 42).
     bool result = true;
     QTimer::singleShot(0, window.get(), [this, &result] { result = window->factoryReset(); });
     QTimer guard;
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(42); });
     guard.start(10000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(QCoreApplication::exec(), EXIT_FAILURE);
 
     QCOMPARE(database->resets, 1);
     QVERIFY(!result);

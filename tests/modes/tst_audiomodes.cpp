@@ -124,8 +124,7 @@ void TestAudioModes::cleanup()
 void TestAudioModes::showClass(int split, const QVector<int>& ports, const QString& type)
 {
     classId = addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, ports, type);
-    window->loginSplashForm->hide();
-    window->loginAsTeacher(1, classId, false);
+    QVERIFY(room::logIn(*window, 1, classId));
 }
 
 QToolButton* TestAudioModes::modeButton(const QString& name) const

@@ -69,8 +69,9 @@ void TestMixerAssembly::cleanup()
 int TestMixerAssembly::showClass(int split, const QVector<int>& ports)
 {
     const int id = addClassWithStations(*window->db, 1, QStringLiteral("Choir"), split, ports);
-    window->loginSplashForm->hide();
-    window->loginAsTeacher(1, id, false);
+    if (!room::logIn(*window, 1, id)) {
+        QTest::qFail("the class could not be logged in", __FILE__, __LINE__);
+    }
     return id;
 }
 
@@ -158,8 +159,11 @@ void TestMixerAssembly::loggedOutListFromTheDatabase()
     window->db->updateClassSplit(1, split);
     addStations(*window->db, 1, {3, 7});
     window->refreshStations();
-    // A seat's state on the tiles behind the login screen does not count.
-    seatAt(*window, 3, split == 0 ? 0 : 1)->setHeadphoneState(HeadphoneTalk);
+    // A seat's state on the tiles behind the login screen (hidden with the
+    // room) does not count.
+    StudentBox* three = window->studentBoxes.front();
+    QCOMPARE(three->port, 3);
+    seatOf(three, split == 0 ? 0 : 1)->setHeadphoneState(HeadphoneTalk);
     QVERIFY(window->loginSplashForm->isVisible());
 
     window->mixerStateChanged();

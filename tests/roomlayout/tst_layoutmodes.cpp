@@ -43,6 +43,8 @@ private slots:
 
     void roomLayoutModeFromTheMenu();
     void roomLayoutDoneStoresAndSends();
+    void doubleClickInRoomLayoutChangesNoSeat();
+    void draggedTileIsStored();
     void refusedLayoutStoresNothing_data();
     void refusedLayoutStoresNothing();
     void wizardCompleteShowsOnceAfterTheWizard();
@@ -55,6 +57,8 @@ private slots:
     void namesStoredAsTyped();
 
     void assignmentWizardNextHidesItFirst();
+    void assignmentWizardOnANewClass_data();
+    void assignmentWizardOnANewClass();
     void addATeacherLogsOutFirst();
     void teachAClassOnlyCloses();
     void outsidePressClosesOnlyTheCompleteDialog();
@@ -62,6 +66,7 @@ private slots:
 private:
     // Stations of class 1 at these ports, in a row; then into the room.
     void enterRoom(const QVector<int>& ports, bool split = false);
+    void login(int teacherId, int classId);
     StudentBox* tile(int port) const;
     QWidget* title() const { return window->ui->titleStackedWidget->currentWidget(); }
     QWidget* footer() const { return window->ui->footerStackedWidget->currentWidget(); }
@@ -69,6 +74,9 @@ private:
     // which sees only what was committed.
     QMap<int, QPoint> committedPlaces() const;
     void openSettingsMenu();
+    // Event timestamps, far from a fresh frame's stored release of 0.
+    ulong later(ulong ms = 1000) { return clock += ms; }
+    ulong clock = 10000;
 
     std::unique_ptr<QTemporaryDir> data;
     std::unique_ptr<MainWindow> window;
@@ -158,11 +166,17 @@ void TestLayoutModes::enterRoom(const QVector<int>& ports, bool split)
         x += 192;
     }
     window->db->updateClassSplit(1, split ? 1 : 0);
-    window->hideDialog(window->loginSplashForm);
-    window->ui->centralWidget->show();
-    window->refreshStations();
+    login(1, 1);
     QCOMPARE(window->visibleStudentBoxes_().size(), ports.size());
     db->exports = 0;
+}
+
+void TestLayoutModes::login(int teacherId, int classId)
+{
+    // As the login screen's class button does.
+    window->hideDialog(window->loginSplashForm);
+    window->ui->centralWidget->show();
+    window->loginAsTeacher(teacherId, classId, false);
 }
 
 StudentBox* TestLayoutModes::tile(int port) const
@@ -259,6 +273,62 @@ void TestLayoutModes::roomLayoutDoneStoresAndSends()
     }
     QVERIFY(!window->wizardCompleteForm->isVisible());
     QVERIFY(!window->helpDialogForm->isVisible());
+}
+
+void TestLayoutModes::doubleClickInRoomLayoutChangesNoSeat()
+{
+    enterRoom({1, 2});
+    window->ui->practiceModeButton->click();
+    StudentFrame* frame = tile(1)->ui->studentFrame;
+    window->enterRoomLayoutMode();
+    // Two releases 200 ms apart: a double click, which a movable seat ignores.
+    const ulong first = later();
+    mouse::click(frame, first);
+    mouse::click(frame, first + 200);
+    QCOMPARE(int(frame->headphoneState), int(HeadphoneNone));
+    QCOMPARE(int(tile(2)->ui->studentFrame->headphoneState), int(HeadphoneNone));
+
+    // Out of the mode the same double click listens in.
+    window->ui->roomLayoutDoneButton->click();
+    const ulong again = later();
+    mouse::click(frame, again);
+    mouse::click(frame, again + 200);
+    QCOMPARE(int(frame->headphoneState), int(HeadphoneMonitor));
+}
+
+void TestLayoutModes::draggedTileIsStored()
+{
+    enterRoom({1, 2, 3});
+    openSettingsMenu();
+    window->settingsMenu->ui->roomLayoutButton->click();
+    StudentBox* dragged = tile(2);
+    QCOMPARE(dragged->pos(), QPoint(224, 16));
+
+    // Pressed on the name and moved with the button held, in two steps.
+    QLabel* label = dragged->ui->studentNameLabel;
+    const QPoint grip(10, 10);
+    const QPoint start = label->mapToGlobal(grip);
+    const QPoint pointer(48 - 224, 96 - 16);
+    mouse::press(label, later(), grip);
+    mouse::drag(label, later(20), label->mapFromGlobal(start + pointer / 2));
+    mouse::drag(label, later(20), label->mapFromGlobal(start + pointer));
+    mouse::release(label, later(20), label->mapFromGlobal(start + pointer));
+    QCOMPARE(dragged->pos(), QPoint(48, 96));
+    // Nothing is stored while the tiles are moved.
+    QCOMPARE(committedPlaces().value(2), QPoint(224, 16));
+
+    window->ui->roomLayoutDoneButton->click();
+    const QMap<int, QPoint> places = committedPlaces();
+    QCOMPARE(places.value(2), QPoint(48, 96));
+    QCOMPARE(places.value(1), QPoint(32, 16));
+    QCOMPARE(places.value(3), QPoint(416, 16));
+    QCOMPARE(db->exports, 1);
+
+    // Out of the mode the tile stays put.
+    mouse::press(label, later(), grip);
+    mouse::drag(label, later(20), grip + QPoint(100, 100));
+    mouse::release(label, later(20), grip + QPoint(100, 100));
+    QCOMPARE(dragged->pos(), QPoint(48, 96));
 }
 
 void TestLayoutModes::refusedLayoutStoresNothing_data()
@@ -456,6 +526,11 @@ void TestLayoutModes::stationAssignmentMode()
     QCOMPARE(first->selectedText(), QStringLiteral("Student 3"));
     QTest::keyClicks(first, QStringLiteral("Ada"));
     QCOMPARE(first->text(), QStringLiteral("Ada"));
+    // Return moves on: to the second seat of the same tile, or the next tile.
+    QLineEdit* next =
+        split ? boxes.first()->ui->studentNameEditSplit_1 : boxes.at(1)->ui->studentNameEdit;
+    QTest::keyClick(first, Qt::Key_Return);
+    QTRY_VERIFY(next->hasFocus());
 
     // Done ends the mode.
     window->ui->stationAssignmentDoneButton->click();
@@ -530,8 +605,10 @@ void TestLayoutModes::namesStoredAsTyped()
     box = tile(6);
     QLabel* label0 = split ? box->ui->studentNameLabelSplit_0 : box->ui->studentNameLabel;
     QCOMPARE(label0->text(), first);
+    QCOMPARE(label0->textFormat(), Qt::PlainText);
     if (split) {
         QCOMPARE(box->ui->studentNameLabelSplit_1->text(), second);
+        QCOMPARE(box->ui->studentNameLabelSplit_1->textFormat(), Qt::PlainText);
     }
 }
 
@@ -555,6 +632,71 @@ void TestLayoutModes::assignmentWizardNextHidesItFirst()
     QVERIFY(!wizard->isVisible());
     QCOMPARE(window->currentDialog, nullptr);
     QCOMPARE(title(), window->ui->titlePlayPage);
+}
+
+void TestLayoutModes::assignmentWizardOnANewClass_data()
+{
+    QTest::addColumn<bool>("next");
+    QTest::newRow("Next") << true;
+    QTest::newRow("Exit") << false;
+}
+
+void TestLayoutModes::assignmentWizardOnANewClass()
+{
+    QFETCH(bool, next);
+
+    enterRoom({4, 9});
+    window->addTeacher(QStringLiteral("Ms Rowe"));
+    int teacher = 0;
+    QVERIFY(window->db->forEachTeacher([&teacher](const Teacher& t) {
+        if (t.name == QLatin1String("Ms Rowe")) {
+            teacher = t.id;
+        }
+    }));
+    QVERIFY(teacher > 1);
+    const int choir =
+        window->addClass(QStringLiteral("Choir"), teacher, QStringLiteral("music"), 0);
+    QVERIFY(choir > 0);
+
+    // A new class gets the built-in class's room and the wizard.
+    login(teacher, choir);
+    StationAssignmentWizard* wizard = window->stationAssignmentWizard;
+    QVERIFY(wizard->isVisible());
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(wizard));
+    QCOMPARE(window->visibleStudentBoxes_().size(), 2);
+
+    if (next) {
+        bool hiddenOnEntry = false;
+        connect(window->ui->titleStackedWidget, &QStackedWidget::currentChanged, this,
+                [&] { hiddenOnEntry = !wizard->isVisible(); });
+        wizard->ui->stationAssignmentModeButton->click();
+        QVERIFY(hiddenOnEntry);
+        QCOMPARE(title(), window->ui->titleStationAssignmentPage);
+        QLineEdit* first = tile(4)->ui->studentNameEdit;
+        QTRY_VERIFY(first->hasFocus());
+        QCOMPARE(first->selectedText(), QStringLiteral("Student 4"));
+        QTest::keyClicks(first, QStringLiteral("Bea"));
+        window->ui->stationAssignmentDoneButton->click();
+        bool isNull = true;
+        QCOMPARE(storedName(tile(4)->ui->studentFrame->studentId, &isNull), QStringLiteral("Bea"));
+    } else {
+        wizard->ui->exitWizardButton->click();
+        QVERIFY(!wizard->isVisible());
+        QCOMPARE(window->currentDialog, nullptr);
+        QCOMPARE(title(), window->ui->titlePlayPage);
+        // The copied stations keep their default names.
+        QStringList names;
+        QVERIFY(window->db->forEachStudent(choir,
+                                           [&names](const Student& s) { names.append(s.name); }));
+        QCOMPARE(names, QStringList({"Student 4", "Student 4", "Student 9", "Student 9"}));
+    }
+
+    // Entering the class again shows no wizard, whichever way it was closed.
+    window->logoutTeacher();
+    login(teacher, choir);
+    QVERIFY(!wizard->isVisible());
+    QCOMPARE(window->currentDialog, nullptr);
+    QCOMPARE(window->db->getStationCount(), 4);
 }
 
 void TestLayoutModes::addATeacherLogsOutFirst()

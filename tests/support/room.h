@@ -6,13 +6,42 @@
 #include "database/tavikdatabaseinterface.h"
 #include "screens/loginsplashform.h"
 
+#include <QList>
+#include <QPushButton>
 #include <QString>
 #include <QVector>
 
-// A room of stations for the tests that need a logged-in console: the login
-// screen is hidden and the stations are shown by refreshStations, as a login
-// leaves them.
+// A room of stations for the tests that need a logged-in console, logged in
+// as a teacher does it on the login screen.
 namespace room {
+
+// The teacher's button on the login screen, then the class's: the screen
+// hides, the room shows and the class is logged in. False when the teacher
+// or the class has no button.
+inline bool logIn(MainWindow& window, int teacherId, int classId)
+{
+    LoginSplashForm* login = window.loginSplashForm;
+    QList<int> teachers;
+    window.db->forEachTeacher([&teachers](const Teacher& t) { teachers.append(t.id); });
+    QList<int> classes;
+    window.db->forEachClass(teacherId, [&classes](const Class& c) { classes.append(c.id); });
+    const int teacher = teachers.indexOf(teacherId);
+    const int theClass = classes.indexOf(classId);
+    login->refreshTeachers();
+    auto* teacherButton = login->findChild<QPushButton*>(
+        QStringLiteral("teacherLoginButton_%1").arg(teacher, 2, 10, QLatin1Char('0')));
+    if (teacher < 0 || teacherButton == nullptr || teacherButton->isHidden()) {
+        return false;
+    }
+    teacherButton->click();
+    auto* classButton = login->findChild<QPushButton*>(
+        QStringLiteral("classLoginButton_%1").arg(theClass, 2, 10, QLatin1Char('0')));
+    if (theClass < 0 || classButton == nullptr || classButton->isHidden()) {
+        return false;
+    }
+    classButton->click();
+    return login->isHidden() && window.currentClassId() == classId;
+}
 
 // Station k (from 0) stands in a grid of 160 x 64 cells, five to a row.
 inline QPoint place(int k)
@@ -24,16 +53,16 @@ inline QPoint place(int k)
 // in a new split class that becomes the current one.
 inline void show(MainWindow& window, int count, bool split = false)
 {
-    window.loginSplashForm->hide();
+    int classId = 1;
     if (split) {
-        window.classId = window.db->addClassForTeacher(QStringLiteral("Split Class"), 1,
-                                                       QStringLiteral("music"), 1);
+        classId = window.db->addClassForTeacher(QStringLiteral("Split Class"), 1,
+                                                QStringLiteral("music"), 1);
     }
     for (int k = 0; k < count; ++k) {
         const QPoint at = place(k);
-        window.db->addStudentBox(k + 1, at.x(), at.y(), window.classId);
+        window.db->addStudentBox(k + 1, at.x(), at.y(), classId);
     }
-    window.refreshStations();
+    logIn(window, 1, classId);
 }
 
 inline StudentBox* tileAtPort(const MainWindow& window, int port)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+QT_BEGIN_NAMESPACE
+class Ui_ConfirmDatabaseRestoreForm;
+QT_END_NAMESPACE
+
+// The About page's restore confirmation: Restore asks for a backup file and
+// puts it in place of the database. A child of the login screen, shown with
+// show and raise.
+class ConfirmDatabaseRestoreForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ConfirmDatabaseRestoreForm(QWidget* parent = nullptr);
+    ~ConfirmDatabaseRestoreForm() override;
+
+private slots:
+    // Asks for a backup file and, when it passes the backup test, puts it in
+    // place of the database and sends it to the Teacher Unit.
+    void on_restoreButton_clicked();
+    void on_cancelButton_clicked();
+
+private:
+    void restoreFrom(const QString& path);
+
+public:
+    Ui_ConfirmDatabaseRestoreForm* ui = nullptr;
+};

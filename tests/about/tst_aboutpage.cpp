@@ -1,0 +1,459 @@
+#include "console/filedialogs.h"
+#include "console/helpdialogform.h"
+#include "console/mainwindow.h"
+#include "database/tavikdatabase.h"
+#include "databasefiles.h"
+#include "enginerefusal.h"
+#include "logcapture.h"
+#include "screens/confirmdatabaserestoreform.h"
+#include "screens/confirmfactoryresetform.h"
+#include "screens/loginsplashform.h"
+#include "tempdatalocation.h"
+#include "ui_confirmdatabaserestoreform.h"
+#include "ui_confirmfactoryresetform.h"
+#include "ui_helpdialogform.h"
+#include "ui_loginsplashform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <sqlite3.h>
+
+// The About page's backup and restore on the main window, with the file
+// dialogs replaced through their seam. Runs in a namespace (the window binds
+// UDP 8080 and broadcasts); no Teacher Unit answers, so what would go to one
+// shows as the export copy and the transfer buffer.
+class TestAboutPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void backup();
+    void backupCancelled();
+    void backupThatCannotBeWritten();
+    void restore();
+    void restoreCancelled();
+    void restoreRefused_data();
+    void restoreRefused();
+    void restoreOfTheDatabaseItself();
+    void failedReplacementKeepsTheDatabase();
+    void failedRestoreOpeningPutsTheOldDatabaseBack();
+    void factoryResetWord_data();
+    void factoryResetWord();
+    void factoryResetInDemoMode();
+    void failedRebuildIsNoSuccess();
+
+private:
+    // The next file dialog answers `path`; its request is kept.
+    void answerDialogWith(const QString& path);
+    QStringList teacherNames() const;
+    // The database file as it stands with its log written into it.
+    QByteArray checkpointedDatabase() const;
+    bool exportStarted() const;
+    void clickRestore();
+    // Runs `action` inside the application's event loop, as a click is run;
+    // the loop's result, or 42 when nothing ended it.
+    int runInEventLoop(const std::function<void()>& action);
+    void verifyMessage(const QString& title, const QString& text) const;
+
+    LoginSplashForm* login() const { return window->loginSplashForm; }
+    QString databasePath() const { return location->databasePath(); }
+    QString exportPath() const { return location->dataDir() + QStringLiteral("/ondrel-export.db"); }
+
+    std::unique_ptr<TempDataLocation> location;
+    std::unique_ptr<MainWindow> window;
+    QList<FileDialogs::Request> requests;
+};
+
+void TestAboutPage::initTestCase()
+{
+    QCoreApplication::setApplicationName(QLatin1String(TempDataLocation::APPLICATION_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+}
+
+void TestAboutPage::init()
+{
+    location = std::make_unique<TempDataLocation>();
+    QVERIFY(location->isValid());
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    login()->ui->stackedWidget->setCurrentWidget(login()->ui->aboutPage);
+    requests.clear();
+}
+
+void TestAboutPage::cleanup()
+{
+    FileDialogs::setHandler(FileDialogs::Handler());
+    window.reset();
+    location.reset();
+}
+
+void TestAboutPage::answerDialogWith(const QString& path)
+{
+    FileDialogs::setHandler([this, path](const FileDialogs::Request& request) {
+        requests.append(request);
+        return path;
+    });
+}
+
+QStringList TestAboutPage::teacherNames() const
+{
+    QStringList names;
+    window->db->forEachTeacher([&names](const Teacher& t) { names.append(t.name); });
+    return names;
+}
+
+QByteArray TestAboutPage::checkpointedDatabase() const
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    return readBytes(databasePath());
+}
+
+bool TestAboutPage::exportStarted() const
+{
+    return QFileInfo::exists(exportPath()) ||
+           window->tftpTransfer.kind == TftpTransfer::Kind::DatabaseExport;
+}
+
+void TestAboutPage::clickRestore()
+{
+    login()->ui->systemRestoreButton->click();
+    QVERIFY(login()->confirmDatabaseRestoreForm->isVisible());
+    login()->confirmDatabaseRestoreForm->ui->restoreButton->click();
+}
+
+void TestAboutPage::backup()
+{
+    window->db->addTeacher(QStringLiteral("Ms Alba"));
+    const QString path = location->filePath(QStringLiteral("Monday backup.db"));
+    answerDialogWith(path);
+
+    login()->ui->systemBackupButton->click();
+
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).kind, FileDialogs::Kind::Save);
+    QCOMPARE(requests.at(0).caption, QStringLiteral("Save Backup"));
+    QCOMPARE(requests.at(0).parent, static_cast<QWidget*>(login()));
+    QVERIFY(requests.at(0).directory.isEmpty());
+    QVERIFY(requests.at(0).filter.isEmpty());
+    // A whole copy that opens on its own; nothing else happens.
+    QCOMPARE(snapshotOfFile(path), snapshot());
+    QVERIFY(snapshotOfFile(path).contains(QStringLiteral("teacher:2|Ms Alba|0")));
+    QVERIFY(window->helpDialogForm->isHidden());
+    QVERIFY(!exportStarted());
+    QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->aboutPage);
+}
+
+void TestAboutPage::backupCancelled()
+{
+    answerDialogWith(QString());
+    const QStringList before = QDir(location->dataDir()).entryList(QDir::Files);
+    login()->ui->systemBackupButton->click();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(QDir(location->dataDir()).entryList(QDir::Files), before);
+    QVERIFY(window->helpDialogForm->isHidden());
+}
+
+void TestAboutPage::backupThatCannotBeWritten()
+{
+    // A directory stands where the file would go (the tests run as root, who
+    // may write anywhere else).
+    const QString path = location->filePath(QStringLiteral("backups <old>"));
+    QVERIFY(QDir().mkpath(path));
+    answerDialogWith(path);
+
+    login()->ui->systemBackupButton->click();
+
+    HelpDialogForm* message = window->helpDialogForm;
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->ui->label_2->text(), QStringLiteral("There was a problem!"));
+    QVERIFY2(message->ui->helpLabel->text().contains(path),
+             qPrintable(message->ui->helpLabel->text()));
+    // The path is shown as it is, markup-looking characters included.
+    QCOMPARE(message->ui->helpLabel->textFormat(), Qt::PlainText);
+    QVERIFY(QFileInfo(path).isDir());
+    message->ui->okButton->click();
+    QVERIFY(message->isHidden());
+}
+
+void TestAboutPage::restore()
+{
+    const QString path = location->filePath(QStringLiteral("school.db"));
+    QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 12));
+    const QStringList school = snapshotOfFile(path);
+    window->db->addTeacher(QStringLiteral("Local Teacher"));
+    answerDialogWith(path);
+    LogCapture log;
+
+    clickRestore();
+
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).kind, FileDialogs::Kind::Open);
+    QCOMPARE(requests.at(0).caption, QStringLiteral("Restore Backup"));
+    QCOMPARE(requests.at(0).parent, static_cast<QWidget*>(login()->confirmDatabaseRestoreForm));
+    QVERIFY(requests.at(0).directory.isEmpty());
+    QVERIFY(requests.at(0).filter.isEmpty());
+    QVERIFY(login()->confirmDatabaseRestoreForm->isHidden());
+
+    // The open database is the chosen one, and it goes to the unit.
+    QCOMPARE(snapshot(), school);
+    QCOMPARE(teacherNames(),
+             QStringList({QStringLiteral("Default Teacher"), QStringLiteral("Ms Ana Kovač")}));
+    QVERIFY(log.inOrder(QtDebugMsg,
+                        {QStringLiteral("closeDatabase()"), path, QStringLiteral("copy successful"),
+                         QStringLiteral("database initialization")}));
+    QVERIFY(log.messages(QtDebugMsg).filter(path).filter(databasePath()).size() >= 1);
+    QCOMPARE(snapshotOfFile(exportPath()), school);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("testDBValid")));
+    QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("still in use")));
+    QVERIFY(!QFileInfo::exists(databasePath() + QStringLiteral(".import")));
+}
+
+void TestAboutPage::restoreCancelled()
+{
+    window->db->addTeacher(QStringLiteral("Local Teacher"));
+    const QStringList before = snapshot();
+    answerDialogWith(QString());
+    LogCapture log;
+
+    clickRestore();
+
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(login()->confirmDatabaseRestoreForm->isHidden());
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!log.contains(QtDebugMsg, QStringLiteral("closeDatabase()")));
+    QVERIFY(!exportStarted());
+}
+
+void TestAboutPage::restoreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("empty teacher table") << "no teacher";
+    QTest::newRow("not a database") << "text";
+    QTest::newRow("zero bytes") << "zero bytes";
+    QTest::newRow("a later program's version") << "version 13";
+    QTest::newRow("a version it would rebuild") << "version 0";
+    QTest::newRow("no such file") << "missing";
+}
+
+void TestAboutPage::restoreRefused()
+{
+    QFETCH(QString, kind);
+    const QString path = location->filePath(QStringLiteral("chosen.db"));
+    if (kind == QLatin1String("no teacher")) {
+        QVERIFY(writeDatabaseFile(path, version12Schema() << QStringLiteral("DELETE FROM teacher;"),
+                                  12));
+    } else if (kind == QLatin1String("text")) {
+        QVERIFY(writeNotADatabase(path));
+    } else if (kind == QLatin1String("zero bytes")) {
+        QVERIFY(writeBytes(path, QByteArray()));
+    } else if (kind == QLatin1String("version 13")) {
+        QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 13));
+    } else if (kind == QLatin1String("version 0")) {
+        QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 0));
+    }
+    window->db->addTeacher(QStringLiteral("Local Teacher"));
+    const QStringList before = snapshot();
+    const QByteArray file = checkpointedDatabase();
+    answerDialogWith(path);
+    LogCapture log;
+
+    clickRestore();
+
+    QVERIFY(log.contains(QtDebugMsg,
+                         QStringLiteral("not a valid database -- refusing to restore backup")));
+    QVERIFY(!log.contains(QtDebugMsg, QStringLiteral("closeDatabase()")));
+    QVERIFY(login()->confirmDatabaseRestoreForm->isHidden());
+    QCOMPARE(readBytes(databasePath()), file);
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!exportStarted());
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("testDBValid")));
+    QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("still in use")));
+}
+
+void TestAboutPage::restoreOfTheDatabaseItself()
+{
+    window->db->addTeacher(QStringLiteral("Local Teacher"));
+    // Rows still in the log when the restore starts are kept as well.
+    QSqlQuery().exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"));
+    window->db->addTeacher(QStringLiteral("Late Teacher"));
+    const QStringList before = snapshot();
+    answerDialogWith(databasePath());
+
+    clickRestore();
+
+    QCOMPARE(snapshot(), before);
+    QVERIFY(teacherNames().contains(QStringLiteral("Late Teacher")));
+    QCOMPARE(snapshotOfFile(exportPath()), before);
+    QVERIFY(login()->confirmDatabaseRestoreForm->isHidden());
+}
+
+void TestAboutPage::failedReplacementKeepsTheDatabase()
+{
+    const QString path = location->filePath(QStringLiteral("school.db"));
+    QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 12));
+    window->db->addTeacher(QStringLiteral("Local Teacher"));
+    const QStringList before = snapshot();
+    const QByteArray file = checkpointedDatabase();
+    // A directory where the new file is written first.
+    QVERIFY(QDir().mkpath(databasePath() + QStringLiteral(".import")));
+    answerDialogWith(path);
+    LogCapture log;
+
+    clickRestore();
+
+    QVERIFY(!log.contains(QtDebugMsg, QStringLiteral("copy successful")));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("the database was not replaced")));
+    QCOMPARE(readBytes(databasePath()), file);
+    // Open again, as it was.
+    QCOMPARE(snapshot(), before);
+    window->db->addTeacher(QStringLiteral("After the restore"));
+    QVERIFY(teacherNames().contains(QStringLiteral("After the restore")));
+    QVERIFY(!exportStarted());
+    QVERIFY(login()->confirmDatabaseRestoreForm->isHidden());
+}
+
+int TestAboutPage::runInEventLoop(const std::function<void()>& action)
+{
+    QTimer::singleShot(0, window.get(), action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(42); });
+    guard.start(10000);
+    return QCoreApplication::exec();
+}
+
+void TestAboutPage::verifyMessage(const QString& title, const QString& text) const
+{
+    HelpDialogForm* message = window->helpDialogForm;
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->ui->label_2->text(), title);
+    QCOMPARE(message->ui->helpLabel->text(), text);
+}
+
+void TestAboutPage::failedRestoreOpeningPutsTheOldDatabaseBack()
+{
+    // A version-11 file passes the probe; its conversion, and the rebuild
+    // after it, are made to fail.
+    const QString path = location->filePath(QStringLiteral("old school.db"));
+    QVERIFY(writeDatabaseFile(path, version11Schema() + schoolRows(), 11));
+    window->db->addTeacher(QStringLiteral("Local Teacher"));
+    const QStringList before = snapshot();
+    answerDialogWith(path);
+    EngineRefusal refusal([](int action, const char* table, const char*) {
+        return action == SQLITE_CREATE_TABLE && qstrcmp(table, "globalsettings") == 0;
+    });
+    LogCapture log;
+
+    QCOMPARE(runInEventLoop([this] { clickRestore(); }), EXIT_FAILURE);
+
+    QVERIFY(log.contains(QtDebugMsg, QStringLiteral("copy successful")));
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("the old one goes back")));
+    // The database that was in use is in its place for the next start, and
+    // nothing went to the unit.
+    QCOMPARE(snapshotOfFile(databasePath()), before);
+    QVERIFY(!exportStarted());
+}
+
+void TestAboutPage::factoryResetWord_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("returnKey");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("YES with blanks around it") << " YES " << false << true;
+    QTest::newRow("YES by Return") << "YES" << true << true;
+    QTest::newRow("yes") << "yes" << false << false;
+    QTest::newRow("Yes, by Return") << "Yes" << true << false;
+    QTest::newRow("nothing") << "" << false << false;
+}
+
+void TestAboutPage::factoryResetWord()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, returnKey);
+    QFETCH(bool, accepted);
+    window->db->addTeacher(QStringLiteral("Ms Alba"));
+    window->db->addStudentBox(1, 32, 16, 1);
+    const QStringList before = snapshot();
+    ConfirmFactoryResetForm* dialog = login()->confirmFactoryResetForm;
+    login()->ui->factoryResetButton->click();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->ui->factoryResetLineEdit->text(), QString());
+    dialog->ui->factoryResetLineEdit->setText(typed);
+
+    if (returnKey) {
+        QTest::keyClick(dialog->ui->factoryResetLineEdit, Qt::Key_Return);
+    } else {
+        dialog->ui->factoryResetButton->click();
+    }
+
+    if (accepted) {
+        QVERIFY(dialog->isHidden());
+        verifyMessage(QStringLiteral("Success!"), QStringLiteral("Your system has been reset."));
+        QCOMPARE(snapshot(), defaultSnapshot());
+        QCOMPARE(snapshotOfFile(exportPath()), defaultSnapshot());
+        window->helpDialogForm->ui->okButton->click();
+        QVERIFY(window->helpDialogForm->isHidden());
+        return;
+    }
+    verifyMessage(QStringLiteral("There was a problem!"),
+                  QStringLiteral("Incorrect confirmation word. You must type in YES (in all caps) "
+                                 "if you want to perform a Factory Reset."));
+    QVERIFY(dialog->isVisible());
+    // The word stays until the message is confirmed.
+    QCOMPARE(dialog->ui->factoryResetLineEdit->text(), typed);
+    window->helpDialogForm->ui->okButton->click();
+    QCOMPARE(dialog->ui->factoryResetLineEdit->text(), QString());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!exportStarted());
+}
+
+void TestAboutPage::factoryResetInDemoMode()
+{
+    window->db->addTeacher(QStringLiteral("Ms Alba"));
+    window->demoMode = true;
+    login()->ui->factoryResetButton->click();
+    ConfirmFactoryResetForm* dialog = login()->confirmFactoryResetForm;
+    dialog->ui->factoryResetLineEdit->setText(QStringLiteral("YES"));
+    dialog->ui->factoryResetButton->click();
+
+    QCOMPARE(snapshot(), defaultSnapshot());
+    QVERIFY(!exportStarted());
+    QVERIFY(!window->demoMode);
+    verifyMessage(QStringLiteral("Success!"), QStringLiteral("Your system has been reset."));
+}
+
+void TestAboutPage::failedRebuildIsNoSuccess()
+{
+    window->db->addTeacher(QStringLiteral("Ms Alba"));
+    login()->ui->factoryResetButton->click();
+    ConfirmFactoryResetForm* dialog = login()->confirmFactoryResetForm;
+    dialog->ui->factoryResetLineEdit->setText(QStringLiteral("YES"));
+    // The new database's built-in teacher cannot be written.
+    EngineRefusal refusal([](int action, const char* table, const char*) {
+        return action == SQLITE_INSERT && qstrcmp(table, "teacher") == 0;
+    });
+
+    QCOMPARE(runInEventLoop([dialog] { dialog->ui->factoryResetButton->click(); }), EXIT_FAILURE);
+
+    QVERIFY(window->helpDialogForm->isHidden() ||
+            window->helpDialogForm->ui->label_2->text() != QLatin1String("Success!"));
+    QVERIFY(!exportStarted());
+    QVERIFY(window->tftpBuffer.isEmpty());
+}
+
+QTEST_MAIN(TestAboutPage)
+#include "tst_aboutpage.moc"

@@ -1,0 +1,170 @@
+#include "database/probebackupfile.h"
+#include "database/tavikdatabase.h"
+#include "databasefiles.h"
+#include "logcapture.h"
+#include "tempdatalocation.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+
+// The test a file passes before it may replace the classroom database, over
+// files made as a teacher or a disk might leave them.
+class TestProbeBackupFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void probe_data();
+    void probe();
+
+private:
+    bool make(const QString& kind, const QString& path);
+};
+
+void TestProbeBackupFile::initTestCase()
+{
+    QCoreApplication::setApplicationName(QLatin1String(TempDataLocation::APPLICATION_NAME));
+}
+
+namespace {
+
+constexpr int PAGE_SIZE = 4096;
+
+// A database of several pages: the default rows, then a class list long
+// enough to fill pages of its own after the teacher's.
+bool writeLargeDatabase(const QString& path)
+{
+    QStringList statements = version12Schema();
+    for (int i = 0; i < 400; ++i) {
+        statements.append(QStringLiteral("INSERT INTO student (name, class) VALUES "
+                                         "('Student number %1 of the long class list', 1);")
+                              .arg(i));
+    }
+    return writeDatabaseFile(path, statements, 12);
+}
+
+} // namespace
+
+bool TestProbeBackupFile::make(const QString& kind, const QString& path)
+{
+    if (kind == QLatin1String("backup")) {
+        TavikDatabase database;
+        if (!database.initializeDatabase()) {
+            return false;
+        }
+        database.addTeacher(QStringLiteral("Ms Alba"));
+        database.addStudentBox(1, 32, 16, 1);
+        database.backupDatabaseToFile(path);
+        database.closeDatabase();
+        return true;
+    }
+    if (kind == QLatin1String("version 11")) {
+        return writeDatabaseFile(path, version11Schema(), 11);
+    }
+    if (kind == QLatin1String("version 12 with a school")) {
+        return writeDatabaseFile(path, version12Schema() + schoolRows(), 12);
+    }
+    if (kind == QLatin1String("no teacher")) {
+        return writeDatabaseFile(path, version12Schema() << QStringLiteral("DELETE FROM teacher;"),
+                                 12);
+    }
+    if (kind == QLatin1String("zero bytes")) {
+        return writeBytes(path, QByteArray());
+    }
+    if (kind == QLatin1String("text")) {
+        return writeNotADatabase(path);
+    }
+    if (kind == QLatin1String("missing")) {
+        return !QFile::exists(path);
+    }
+    if (kind == QLatin1String("version 13")) {
+        return writeDatabaseFile(path, version12Schema(), 13);
+    }
+    if (kind == QLatin1String("version 0 with teachers")) {
+        return writeDatabaseFile(path, version12Schema(), 0);
+    }
+    if (kind == QLatin1String("damaged page")) {
+        if (!writeLargeDatabase(path)) {
+            return false;
+        }
+        // The last page (the class list's) is overwritten; the teacher table
+        // still reads.
+        QByteArray bytes = readBytes(path);
+        if (bytes.size() < 4 * PAGE_SIZE) {
+            return false;
+        }
+        const int last = bytes.size() - PAGE_SIZE;
+        for (int i = 0; i < PAGE_SIZE; ++i) {
+            bytes[last + i] = char(0xa5 ^ (i & 0xff));
+        }
+        if (!writeBytes(path, bytes)) {
+            return false;
+        }
+        QSqlDatabase plain =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        plain.setDatabaseName(path);
+        bool teacherReads = false;
+        if (plain.open()) {
+            QSqlQuery query(plain);
+            teacherReads = query.exec(QStringLiteral("SELECT id FROM teacher;")) && query.first();
+        }
+        plain = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        return teacherReads;
+    }
+    return false;
+}
+
+void TestProbeBackupFile::probe_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a backup this program wrote") << "backup" << true << "";
+    QTest::newRow("version 11, converted on opening") << "version 11" << true << "";
+    QTest::newRow("version 12 with a school") << "version 12 with a school" << true << "";
+    QTest::newRow("empty teacher table") << "no teacher" << false << "no teacher";
+    QTest::newRow("zero bytes") << "zero bytes" << false << "no teacher";
+    QTest::newRow("a text file") << "text" << false << "no teacher";
+    QTest::newRow("no such file") << "missing" << false << "cannot open";
+    QTest::newRow("version 13, a later program's") << "version 13" << false << "version 13";
+    QTest::newRow("version 0 with teachers") << "version 0 with teachers" << false << "version 0";
+    QTest::newRow("a damaged page") << "damaged page" << false << "integrity";
+}
+
+void TestProbeBackupFile::probe()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, accepted);
+    QFETCH(QString, reason);
+
+    TempDataLocation location;
+    QVERIFY(location.isValid());
+    const QString path = location.filePath(QStringLiteral("chosen.db"));
+    QVERIFY2(make(kind, path), qPrintable(kind));
+    const QStringList connections = QSqlDatabase::connectionNames();
+    const QByteArray before = readBytes(path);
+
+    LogCapture log;
+    QString why;
+    QCOMPARE(probeBackupFile(path, &why), accepted);
+    if (accepted) {
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    } else {
+        QVERIFY2(why.contains(reason), qPrintable(why));
+    }
+    // Nothing of the probe is left, and it went without a warning.
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("testDBValid")));
+    QCOMPARE(QSqlDatabase::connectionNames(), connections);
+    QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("still in use")));
+    // Read-only: the file is as it was (a missing one stays missing).
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
+}
+
+QTEST_MAIN(TestProbeBackupFile)
+#include "tst_probebackupfile.moc"

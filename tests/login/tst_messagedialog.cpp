@@ -1,0 +1,218 @@
+#include "console/helpdialogform.h"
+#include "console/mainwindow.h"
+#include "ui_helpdialogform.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// The message dialog shown through MainWindow::showSimpleDialog, stacked over
+// whatever dialog is current. Runs in a namespace (the window binds UDP 8080
+// and broadcasts).
+class TestMessageDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void form();
+    void shownOverTheCurrentDialog();
+    void secondMessageReplacesTheFirst();
+    void okHandsBackBeforeTheCallback();
+    void noCurrentDialog();
+    void longTextWraps();
+
+private:
+    std::unique_ptr<QTemporaryDir> data;
+    std::unique_ptr<MainWindow> window;
+    // The show events of the dialogs underneath and the callbacks, in order;
+    // it outlives the window, whose dialogs may still write to it.
+    QStringList log;
+};
+
+namespace {
+
+// A dialog that notes its show events in the list the callbacks write too.
+class ProbeDialog : public QWidget {
+public:
+    ProbeDialog(QStringList* log, QWidget* parent) : QWidget(parent), log(log) { resize(200, 100); }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        log->append(QStringLiteral("show"));
+        QWidget::showEvent(event);
+    }
+
+private:
+    QStringList* log;
+};
+
+} // namespace
+
+void TestMessageDialog::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+}
+
+void TestMessageDialog::init()
+{
+    log.clear();
+    data = std::make_unique<QTemporaryDir>();
+    QVERIFY(data->isValid());
+    qputenv("XDG_DATA_HOME", data->path().toUtf8());
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestMessageDialog::cleanup()
+{
+    window.reset();
+    data.reset();
+}
+
+void TestMessageDialog::form()
+{
+    HelpDialogForm* help = window->helpDialogForm;
+    QVERIFY(help->isHidden());
+    QVERIFY(!help->callback);
+    QCOMPARE(help->objectName(), QStringLiteral("HelpDialogForm"));
+    QCOMPARE(help->size(), QSize(280, 190));
+    QCOMPARE(help->minimumSize(), QSize(280, 190));
+    QCOMPARE(help->maximumSize(), QSize(280, 200));
+    QCOMPARE(help->ui->label_2->text(), QStringLiteral("Help"));
+    QCOMPARE(help->ui->helpLabel->text(), QStringLiteral("This is a help message."));
+    QCOMPARE(help->ui->okButton->text(), QStringLiteral("OK"));
+    QVERIFY(help->ui->okButton->isDefault());
+    QCOMPARE(help->ui->buttonFrame->height(), 50);
+}
+
+void TestMessageDialog::shownOverTheCurrentDialog()
+{
+    auto* below = new ProbeDialog(&log, window.get());
+    window->showDialog(below);
+    log.clear();
+
+    window->showSimpleDialog(QStringLiteral("Success!"),
+                             QStringLiteral("Your system has been reset."),
+                             [this] { log.append(QStringLiteral("callback")); });
+    HelpDialogForm* help = window->helpDialogForm;
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->ui->label_2->text(), QStringLiteral("Success!"));
+    QCOMPARE(help->ui->helpLabel->text(), QStringLiteral("Your system has been reset."));
+    // The dialog underneath stays current and waits, disabled.
+    QVERIFY(!below->isEnabled());
+    QVERIFY(below->isVisible());
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(below));
+    QVERIFY(log.isEmpty());
+}
+
+void TestMessageDialog::secondMessageReplacesTheFirst()
+{
+    auto* below = new ProbeDialog(&log, window.get());
+    window->showDialog(below);
+
+    window->showSimpleDialog(QStringLiteral("First"), QStringLiteral("one"),
+                             [this] { log.append(QStringLiteral("first callback")); });
+    window->showSimpleDialog(QStringLiteral("Second"), QStringLiteral("two"),
+                             [this] { log.append(QStringLiteral("second callback")); });
+    HelpDialogForm* help = window->helpDialogForm;
+    QCOMPARE(help->ui->label_2->text(), QStringLiteral("Second"));
+    QCOMPARE(help->ui->helpLabel->text(), QStringLiteral("two"));
+    QVERIFY(help->isVisible());
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(below));
+    log.clear();
+
+    help->ui->okButton->click();
+    QCOMPARE(log, QStringList({QStringLiteral("show"), QStringLiteral("second callback")}));
+    QVERIFY(!log.contains(QStringLiteral("first callback")));
+}
+
+void TestMessageDialog::okHandsBackBeforeTheCallback()
+{
+    auto* below = new ProbeDialog(&log, window.get());
+    window->showDialog(below);
+    HelpDialogForm* help = window->helpDialogForm;
+    bool hiddenInCallback = false;
+    window->showSimpleDialog(QStringLiteral("There was a problem!"), QStringLiteral("Again."),
+                             [this, &hiddenInCallback, help] {
+                                 hiddenInCallback = help->isHidden();
+                                 log.append(QStringLiteral("callback"));
+                             });
+    log.clear();
+
+    help->ui->okButton->click();
+    QCOMPARE(log, QStringList({QStringLiteral("show"), QStringLiteral("callback")}));
+    QVERIFY(hiddenInCallback);
+    QVERIFY(help->isHidden());
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(below));
+    // Nothing stacked is left on the message: a later hide hands nothing back.
+    QVERIFY(!help->property("showDialogStacked").isValid());
+    QVERIFY(!help->property("showDialogStacked_parent").isValid());
+    log.clear();
+    help->show();
+    help->hide();
+    QVERIFY(log.isEmpty());
+}
+
+void TestMessageDialog::noCurrentDialog()
+{
+    // Visible, but not the current dialog.
+    auto* other = new ProbeDialog(&log, window.get());
+    other->show();
+    window->hideCurrentDialog();
+    log.clear();
+
+    int calls = 0;
+    window->showSimpleDialog(QStringLiteral("Note"), QStringLiteral("Text"), [&calls] { ++calls; });
+    QVERIFY(other->isEnabled());
+    QVERIFY(window->currentDialog == nullptr);
+
+    window->helpDialogForm->ui->okButton->click();
+    QCOMPARE(calls, 1);
+    QVERIFY(log.isEmpty());
+    QVERIFY(other->isEnabled());
+    QVERIFY(window->currentDialog == nullptr);
+}
+
+void TestMessageDialog::longTextWraps()
+{
+    HelpDialogForm* help = window->helpDialogForm;
+    const QString text = QStringLiteral(
+        "Incorrect confirmation word. You must type in YES (in all caps) if you want to perform a "
+        "Factory Reset.");
+    window->showSimpleDialog(QStringLiteral("There was a problem!"), text, [] {});
+    QCoreApplication::processEvents();
+
+    QCOMPARE(help->width(), 280);
+    QLabel* message = help->ui->helpLabel;
+    QLabel* title = help->ui->label_2;
+    const int line = message->fontMetrics().height();
+    // Wider than the panel on one line: it wraps onto several, inside it.
+    QVERIFY(message->fontMetrics().horizontalAdvance(text) > 280);
+    QVERIFY(message->wordWrap());
+    const QRect inside = message->geometry().translated(message->parentWidget()->mapTo(help, {}));
+    QVERIFY2(QRect(0, 0, 280, help->height()).contains(inside),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(inside.x())
+                            .arg(inside.y())
+                            .arg(inside.width())
+                            .arg(inside.height())));
+    // 2.6 widths of text: more than two lines.
+    QVERIFY(message->heightForWidth(message->width()) > 2 * line);
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    // The title stays on one line, inside the panel.
+    QVERIFY(!title->wordWrap());
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
+    QVERIFY(title->width() <= 280);
+    QVERIFY(title->height() < 2 * title->fontMetrics().height());
+}
+
+QTEST_MAIN(TestMessageDialog)
+#include "tst_messagedialog.moc"
