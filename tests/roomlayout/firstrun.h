@@ -15,19 +15,15 @@
 
 namespace firstrun {
 
-// Starts the first run as the login screen does: the built-in teacher and
-// class logged in, the room-setup title and the room-layout wizard on its
-// welcome page.
+// Starts the first run the way a finished import of a database without
+// stations does: the login screen on its teacher list runs its first-run
+// check, which logs in the built-in teacher and class, shows the room-setup
+// title and opens the room-layout wizard on its welcome page.
 inline void start(MainWindow* window)
 {
-    window->ui->footerStackedWidget->setCurrentWidget(window->ui->blankPage);
-    window->hideDialog(window->loginSplashForm);
-    window->ui->centralWidget->show();
-    window->refreshStations();
-    window->ui->titleStackedWidget->setCurrentWidget(window->ui->titleRoomSetupPage);
-    window->roomLayoutWizardForm->ui->stackedWidget->setCurrentWidget(
-        window->roomLayoutWizardForm->ui->welcomePage);
-    window->showDialog(window->roomLayoutWizardForm);
+    LoginSplashForm* login = window->loginSplashForm;
+    login->ui->stackedWidget->setCurrentWidget(login->ui->teacherPage);
+    login->showEvent(nullptr);
 }
 
 // Runs steps on the room-layout wizard: the object name of a button to click,

@@ -168,8 +168,10 @@ void TestFirstRun::reachTheWizard()
                              UNIT_WAIT_MS);
     QCOMPARE(unit->status(QStringLiteral("reads")), QStringLiteral("1"));
     QCOMPARE(window->db->getStationCount(), 0);
-    firstrun::start(window.get());
+    // The unit's database has no room: the login screen opens the wizard.
     QVERIFY(window->roomLayoutWizardForm->isVisible());
+    QVERIFY(!login->isVisible());
+    QCOMPARE(window->ui->titleStackedWidget->currentWidget(), window->ui->titleRoomSetupPage);
     QTRY_COMPARE_WITH_TIMEOUT(window->healthyStudents(), QVector<int>({1, 6}), UNIT_WAIT_MS);
 }
 
@@ -352,11 +354,11 @@ void TestFirstRun::namesReachTheUnit()
 
 void TestFirstRun::demoModeSendsNothing()
 {
-    // Demo mode chosen before the unit is heard: nothing is read from it.
-    window->demoMode = true;
-    window->loginSplashForm->ui->stackedWidget->setCurrentWidget(
-        window->loginSplashForm->ui->teacherPage);
-    firstrun::start(window.get());
+    // Demo mode chosen before the unit is heard: nothing is read from it, and
+    // the database without stations leads to the wizard.
+    window->loginSplashForm->ui->demoModeButton->click();
+    QVERIFY(window->demoMode);
+    QVERIFY(window->roomLayoutWizardForm->isVisible());
     QVERIFY(startUnit());
     QTRY_COMPARE_WITH_TIMEOUT(window->healthyStudents(), QVector<int>({1, 6}), UNIT_WAIT_MS);
     layOutTheRoom();

@@ -72,7 +72,10 @@ void TestRoomLayoutWizard::init()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     firstrun::start(window.get());
     QVERIFY(wizard()->isVisible());
+    QCOMPARE(window->currentDialog, static_cast<QWidget*>(wizard()));
     QCOMPARE(page(), wizard()->ui->welcomePage);
+    QVERIFY(!window->loginSplashForm->isVisible());
+    QCOMPARE(window->ui->titleStackedWidget->currentWidget(), window->ui->titleRoomSetupPage);
 }
 
 void TestRoomLayoutWizard::cleanup()
