@@ -156,6 +156,11 @@ void TestMirroring::init()
     database->closed = 0;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The cases pair by hand once the unit runs. A pairing tick while the
+    // simulator starts would pair for real and start an import of its own,
+    // which then takes the transfer the case is about; the one case that
+    // wants the tick's pairing starts it again.
+    window->pairingTimer->stop();
 
     unit = std::make_unique<UnitSimulator>();
 }
@@ -396,6 +401,7 @@ void TestMirroring::importAfterPairing()
 
     // The pairing tick finds the unit, the unit confirms this computer, the
     // control link starts the import.
+    window->pairingTimer->start(PAIRING_TICK_MS);
     QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
                               RETRY_WAIT_MS);
     QVERIFY(window->importTimer == nullptr);
