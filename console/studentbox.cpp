@@ -12,6 +12,16 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+namespace {
+
+void restyle(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+} // namespace
+
 StudentBox::StudentBox(int stationId, QWidget* parent)
     : QWidget(parent), ui(new Ui_StudentBox), stationId(stationId)
 {
@@ -66,6 +76,9 @@ StudentBox::StudentBox(int stationId, QWidget* parent)
     connect(ui->studentNameEditSplit_1, &QLineEdit::textChanged, ui->studentNameLabelSplit_1,
             &QLabel::setText);
     ui->studentNameEdit->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    connect(ui->stackedWidget, &QStackedWidget::currentChanged, this,
+            &StudentBox::restyleShownPage);
 }
 
 StudentBox::~StudentBox()
@@ -89,16 +102,42 @@ void StudentBox::setMovable(bool value)
 
 void StudentBox::setStatus(const char* property, bool value)
 {
+    // Restyling is the dear part of a mark (the unit's datagrams mark every
+    // tile), so a frame whose value stays is left alone, and the frames of
+    // the pages not shown (four of the six) are restyled only when their page
+    // is shown: until then they cannot be seen.
     QFrame* const frames[] = {
         ui->studentFrame,         ui->studentBoxFrameSplit_0,      ui->studentBoxFrameSplit_1,
         ui->studentBoxFrameSetup, ui->studentBoxFrameSetupSplit_0, ui->studentBoxFrameSetupSplit_1};
+    const QWidget* const shown = ui->stackedWidget->currentWidget();
     for (QFrame* frame : frames) {
+        const QVariant old = frame->property(property);
         frame->setProperty(property, value);
-        frame->style()->unpolish(frame);
-        frame->style()->polish(frame);
+        if (old.userType() == QMetaType::Bool && old.toBool() == value) {
+            continue;
+        }
+        if (shown->isAncestorOf(frame)) {
+            restyle(frame);
+        } else if (!unstyledFrames.contains(frame)) {
+            unstyledFrames.append(frame);
+        }
     }
     if (mw != nullptr) {
         mw->hideOrShowClearCallsButton();
+    }
+}
+
+void StudentBox::restyleShownPage()
+{
+    // Runs as the stacked widget switches, before the page is painted.
+    const QWidget* const shown = ui->stackedWidget->currentWidget();
+    for (auto it = unstyledFrames.begin(); it != unstyledFrames.end();) {
+        if (shown->isAncestorOf(*it)) {
+            restyle(*it);
+            it = unstyledFrames.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QVector>
 #include <QWidget>
 
 QT_BEGIN_NAMESPACE
+class QFrame;
 class Ui_StudentBox;
 QT_END_NAMESPACE
 
@@ -24,7 +26,8 @@ public:
     // The split play page when true, else the whole-station play page.
     void setSplit(bool s);
     // Sets a boolean status property ("greenStatus" or "yellowStatus") on all
-    // six frames of the tile and restyles them.
+    // six frames of the tile. A frame is restyled only when its value
+    // changes, and a frame on a page not shown only when its page is shown.
     void setStatus(const char* property, bool value);
     // Stores the tile's place in the room as its station's position.
     void save(TavikDatabaseInterface* db);
@@ -47,6 +50,14 @@ private slots:
     void on_studentNameEdit_returnPressed();
     void on_studentNameEditSplit_0_returnPressed();
     void on_studentNameEditSplit_1_returnPressed();
+
+private:
+    // Restyles the frames of the page just shown whose status changed while
+    // it was not shown.
+    void restyleShownPage();
+
+    // Frames whose status changed while their page was not shown.
+    QVector<QFrame*> unstyledFrames;
 
 public:
     Ui_StudentBox* ui = nullptr;

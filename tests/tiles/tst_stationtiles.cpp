@@ -57,6 +57,8 @@ private slots:
     void statusAndClearCalls();
     void tileLook_data();
     void tileLook();
+    void marksOnAPageShownLater_data();
+    void marksOnAPageShownLater();
     void markedUpNamesShowLiterally_data();
     void markedUpNamesShowLiterally();
 
@@ -113,6 +115,38 @@ QImage headphoneIcon(int state)
     default:
         return QImage();
     }
+}
+
+// How a status frame on the tile's page looks in a grab of the tile: the
+// background below the middle of the top border, and the bottom edge (red
+// while the station is absent), away from the rounded corners and the labels.
+struct FrameLook {
+    QColor background;
+    QColor bottom;
+};
+
+FrameLook lookOf(const QImage& tile, const StudentBox* box, const QFrame* frame)
+{
+    const QPoint top = frame->mapTo(box, QPoint(frame->width() / 2, 2));
+    const QPoint bottom = frame->mapTo(box, QPoint(frame->width() / 2, frame->height() - 2));
+    return {tile.pixelColor(top), tile.pixelColor(bottom)};
+}
+
+// The tile's status frames on the page it shows.
+QList<QFrame*> statusFramesShown(const StudentBox* box)
+{
+    const QWidget* page = box->ui->stackedWidget->currentWidget();
+    QList<QFrame*> frames;
+    for (QFrame* frame :
+         {static_cast<QFrame*>(box->ui->studentFrame),
+          static_cast<QFrame*>(box->ui->studentBoxFrameSplit_0),
+          static_cast<QFrame*>(box->ui->studentBoxFrameSplit_1), box->ui->studentBoxFrameSetup,
+          box->ui->studentBoxFrameSetupSplit_0, box->ui->studentBoxFrameSetupSplit_1}) {
+        if (page->isAncestorOf(frame)) {
+            frames.append(frame);
+        }
+    }
+    return frames;
 }
 
 QImage shown(const QLabel* label)
@@ -896,6 +930,105 @@ void TestStationTiles::tileLook()
         const QColor unselected = calling ? QColor(255, 255, 0) : QColor(255, 255, 255);
         QCOMPARE(box->grab().toImage().pixelColor(140, 8), unselected);
     }
+}
+
+// Marks set while a page is not shown (the unit's datagrams mark a tile
+// whatever page it shows) must show when the page is shown: in station
+// assignment, back at Done, and when a tile changes between whole and split.
+void TestStationTiles::marksOnAPageShownLater_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<bool>("assignment"); // else a change of split
+    QTest::addColumn<bool>("presentBefore");
+    QTest::addColumn<bool>("callingBefore");
+    QTest::addColumn<bool>("presentAfter");
+    QTest::addColumn<bool>("callingAfter");
+
+    QTest::newRow("whole: calling before assignment, gone at Done")
+        << false << true << true << true << false << false;
+    QTest::newRow("whole: absent before assignment, calling at Done")
+        << false << true << false << false << true << true;
+    QTest::newRow("split: calling before assignment, gone at Done")
+        << true << true << true << true << false << false;
+    QTest::newRow("split: absent before assignment, present at Done")
+        << true << true << false << false << true << false;
+    QTest::newRow("whole to split and back") << false << false << true << false << false << true;
+    QTest::newRow("split to whole and back") << true << false << false << true << true << false;
+    QTest::newRow("marks kept") << true << true << true << true << true << true;
+}
+
+void TestStationTiles::marksOnAPageShownLater()
+{
+    QFETCH(bool, split);
+    QFETCH(bool, assignment);
+    QFETCH(bool, presentBefore);
+    QFETCH(bool, callingBefore);
+    QFETCH(bool, presentAfter);
+    QFETCH(bool, callingAfter);
+
+    room::show(*window, 2, split);
+    StudentBox* box = room::tileAtPort(*window, 1);
+    QVERIFY(box != nullptr);
+    QWidget* const firstPage = box->ui->stackedWidget->currentWidget();
+    const auto showOther = [&] {
+        if (assignment) {
+            window->enterStationAssignmentMode();
+        } else {
+            box->setSplit(!split);
+        }
+    };
+    const auto showFirst = [&] {
+        if (assignment) {
+            window->on_doneButton_clicked();
+        } else {
+            box->setSplit(split);
+        }
+    };
+    const auto mark = [box](bool present, bool calling) {
+        // The opposite first, so that the frames of the page not shown
+        // change twice while it is not shown.
+        box->setStatus("greenStatus", !present);
+        box->setStatus("yellowStatus", !calling);
+        box->setStatus("greenStatus", present);
+        box->setStatus("yellowStatus", calling);
+    };
+    const auto verifyLook = [box](bool present, bool calling) {
+        const QImage tile = box->grab().toImage();
+        const QList<QFrame*> frames = statusFramesShown(box);
+        QVERIFY(!frames.isEmpty());
+        const QColor background = calling ? QColor(255, 255, 0) : QColor(255, 255, 255);
+        for (const QFrame* frame : frames) {
+            const FrameLook look = lookOf(tile, box, frame);
+            QCOMPARE(look.background, background);
+            QCOMPARE(look.bottom, present ? background : QColor(200, 37, 44));
+        }
+    };
+
+    mark(presentBefore, callingBefore);
+    verifyLook(presentBefore, callingBefore);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    showOther();
+    QVERIFY(box->ui->stackedWidget->currentWidget() != firstPage);
+    verifyLook(presentBefore, callingBefore);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    mark(presentAfter, callingAfter);
+    verifyLook(presentAfter, callingAfter);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    showFirst();
+    QCOMPARE(box->ui->stackedWidget->currentWidget(), firstPage);
+    verifyLook(presentAfter, callingAfter);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // The Clear Calls button follows the marks wherever they are set.
+    QCOMPARE(window->ui->clearCallsButton->isHidden(), !callingAfter);
 }
 
 void TestStationTiles::markedUpNamesShowLiterally_data()
