@@ -8,6 +8,7 @@ int main(int argc, char* argv[])
 {
     useOnePointPerPixelFonts();
     QApplication app(argc, argv);
+    useDesktopStyleMetrics();
     QCoreApplication::setApplicationVersion(QStringLiteral("106"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
 

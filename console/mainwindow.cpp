@@ -1,6 +1,7 @@
 #include "console/mainwindow.h"
 
 #include "console/helpdialogform.h"
+#include "console/roomsurround.h"
 #include "console/settingsmenu.h"
 #include "console/studentbox.h"
 #include "console/teacherchangeform.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
     installEventFilter(this);
     ui->onlyPage->installEventFilter(this);
     ui->titleHFrame->installEventFilter(this);
+    new RoomSurround(ui->onlyPageBorder, ui->onlyPage);
 
     settingsMenu = new SettingsMenu(this);
     settingsMenu->hide();

@@ -1,8 +1,10 @@
 #include "console/startup.h"
 
+#include "console/desktopmetricsstyle.h"
 #include "console/desktopshortcut.h"
 #include "database/tavikdatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -35,6 +37,12 @@ void useOnePointPerPixelFonts()
         qputenv(FONT_DPI_VARIABLE, ONE_POINT_PER_PIXEL_DPI);
     }
 #endif
+}
+
+void useDesktopStyleMetrics()
+{
+    // The application takes the style over.
+    QApplication::setStyle(new DesktopMetricsStyle);
 }
 
 QString desktopAliasFileName()

@@ -1,5 +1,6 @@
 #include "console/studentbox.h"
 
+#include "console/elidedlabel.h"
 #include "console/focuseventfilter.h"
 #include "console/mainwindow.h"
 #include "console/studentframe.h"
@@ -70,11 +71,12 @@ StudentBox::StudentBox(int stationId, QWidget* parent)
         seat.frame->seat = seat.seat;
     }
 
-    connect(ui->studentNameEdit, &QLineEdit::textChanged, ui->studentNameLabel, &QLabel::setText);
+    connect(ui->studentNameEdit, &QLineEdit::textChanged, ui->studentNameLabel,
+            &ElidedLabel::setText);
     connect(ui->studentNameEditSplit_0, &QLineEdit::textChanged, ui->studentNameLabelSplit_0,
-            &QLabel::setText);
+            &ElidedLabel::setText);
     connect(ui->studentNameEditSplit_1, &QLineEdit::textChanged, ui->studentNameLabelSplit_1,
-            &QLabel::setText);
+            &ElidedLabel::setText);
     ui->studentNameEdit->setAttribute(Qt::WA_MacShowFocusRect, false);
 
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this,

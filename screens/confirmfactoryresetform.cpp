@@ -25,6 +25,8 @@ ConfirmFactoryResetForm::~ConfirmFactoryResetForm()
 void ConfirmFactoryResetForm::showEvent(QShowEvent* event)
 {
     ui->factoryResetLineEdit->clear();
+    // The confirmation word can be typed at once.
+    ui->factoryResetLineEdit->setFocus(Qt::OtherFocusReason);
     QWidget::showEvent(event);
 }
 

@@ -23,6 +23,8 @@ void EditTeacherNameForm::showEvent(QShowEvent* event)
 {
     // The current name is not offered for editing.
     ui->teacherNameLineEdit->clear();
+    // The teacher types the new name at once.
+    ui->teacherNameLineEdit->setFocus(Qt::OtherFocusReason);
     QWidget::showEvent(event);
 }
 

@@ -1,0 +1,164 @@
+#include "console/mainwindow.h"
+#include "console/settingsmenu.h"
+#include "console/startup.h"
+#include "console/studentbox.h"
+#include "console/studentframe.h"
+#include "room.h"
+#include "screens/loginsplashform.h"
+#include "screens/roomlayoutwizardform.h"
+#include "screens/settingsexpanded.h"
+#include "ui_loginsplashform.h"
+#include "ui_mainwindow.h"
+#include "ui_roomlayoutwizardform.h"
+#include "ui_settingsexpanded.h"
+#include "ui_settingsmenu.h"
+#include "ui_studentbox.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+// Usage: zelvor-screentour OUTDIR [WIDTHxHEIGHT]
+// The window takes the given size (default: the whole screen); a picture of
+// the screen is saved at each stop as OUTDIR/NN-name.png.
+
+namespace {
+
+QString outDir;
+int shot = 0;
+
+void settle()
+{
+    QTest::qWait(400);
+}
+
+void save(const QString& name)
+{
+    settle();
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
+    const QString path =
+        QStringLiteral("%1/%2-%3.png").arg(outDir).arg(++shot, 2, 10, QLatin1Char('0')).arg(name);
+    qInfo().noquote() << (picture.save(path) ? "saved" : "could not save") << path << picture.size()
+                      << "ratio" << picture.devicePixelRatio();
+}
+
+// A picture of the modal dialog that `open` shows, which is then cancelled.
+void saveModal(const QString& name, const std::function<void()>& open)
+{
+    QTimer::singleShot(1200, [name] {
+        save(name);
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    open();
+}
+
+void seedRoom(MainWindow& window)
+{
+    TavikDatabaseInterface& db = *window.db;
+    db.updateTeacherName(1, QStringLiteral("Katherine Johnson-Whitfield"));
+    room::addTeacher(db, QStringLiteral("Ada Lovelace"));
+    room::addTeacher(db, QStringLiteral("Bartholomew Featherstonehaugh"));
+    const int classId = room::addClassWithStations(
+        db, 1, QStringLiteral("Advanced Conversational Spanish"), 1, room::firstPorts(20));
+    int n = 0;
+    db.forEachStudentStation(classId, [&db, &n](const StudentStation& s) {
+        if (n == 0) {
+            db.updateStudentName(s.student0, QStringLiteral("Maximilian Oberhausen-Wittgenstein"));
+        }
+        ++n;
+    });
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    useOnePointPerPixelFonts();
+    QApplication app(argc, argv);
+    useDesktopStyleMetrics();
+    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+    prepareUserDataDirectory();
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    if (argc < 2) {
+        qWarning("usage: zelvor-screentour OUTDIR [WIDTHxHEIGHT]");
+        return 2;
+    }
+    outDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outDir);
+    QSize size = QGuiApplication::primaryScreen()->availableSize();
+    if (argc > 2) {
+        const QStringList wh = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
+        size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+    }
+
+    MainWindow window;
+    seedRoom(window);
+    window.resize(window.minimumSize());
+    window.show();
+    window.resize(size.expandedTo(window.minimumSize()));
+    window.move(0, 0);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        qWarning("the window was not shown");
+        return 1;
+    }
+    Ui_LoginSplashForm* login = window.loginSplashForm->ui;
+    save(QStringLiteral("searching"));
+
+    login->demoModeButton->click();
+    window.loginSplashForm->refreshTeachers();
+    save(QStringLiteral("teachers"));
+
+    saveModal(QStringLiteral("backup-dialog"), [&] {
+        login->aboutButton->click();
+        login->systemBackupButton->click();
+    });
+    login->aboutDoneButton->click();
+
+    room::shownLoginButton(window.loginSplashForm, QStringLiteral("teacherLoginButton"),
+                           QStringLiteral("Katherine Johnson-Whitfield"))
+        ->click();
+    save(QStringLiteral("classes"));
+    room::shownLoginButton(window.loginSplashForm, QStringLiteral("classLoginButton"),
+                           QStringLiteral("Advanced Conversational Spanish"))
+        ->click();
+    save(QStringLiteral("room"));
+
+    window.ui->groupModeButton->click();
+    const QVector<StudentFrame*> seats = window.visibleStudentFrames();
+    for (int i = 0; i < 6 && i < seats.size(); ++i) {
+        seats.at(i)->setGroup(i % 3);
+    }
+    for (int i = 0; i < 6 && i < seats.size(); ++i) {
+        seats.at(i)->setSelected(true);
+    }
+    save(QStringLiteral("group-footer"));
+    for (StudentFrame* seat : seats) {
+        seat->setSelected(false);
+    }
+    window.ui->lectureModeButton->click();
+
+    window.ui->volumeButton->click();
+    save(QStringLiteral("volume-menu"));
+    window.ui->volumeButton->click();
+
+    window.ui->settingsButton->click();
+    window.settingsMenu->ui->teacherClassStudentButton->click();
+    save(QStringLiteral("settings-panel"));
+    saveModal(QStringLiteral("csv-dialog"),
+              [&] { window.settingsExpanded->ui->csvClassImportButton->click(); });
+    window.settingsExpanded->ui->settingsExpandedDoneButton->click();
+
+    window.showDialog(window.roomLayoutWizardForm);
+    window.roomLayoutWizardForm->ui->stackedWidget->setCurrentWidget(
+        window.roomLayoutWizardForm->ui->stationSetupPage);
+    save(QStringLiteral("wizard-radio"));
+    window.hideCurrentDialog();
+    return 0;
+}
