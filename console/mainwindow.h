@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/class.h"
+#include "link/pairingclock.h"
 #include "link/tavikstate.h"
 #include "link/tftptransfer.h"
 
@@ -213,7 +214,10 @@ public:
     tavik_state tavikState{};
     QByteArray tftpBuffer;
     TftpTransfer tftpTransfer;
+    // When the unit last named this computer as its controller, on
+    // pairingClock (monotonic); 0 until it first does, never reset.
     qint64 lastPairingMs = 0;
+    PairingClock pairingClock;
     quint32 lastTuSequence = 0;
     quint32 lastHealthyMask = 0;
     QString availableFirmwareVersion;

@@ -14,7 +14,6 @@
 #include "ui_volumemenu.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QNetworkInterface>
 #include <QUdpSocket>
@@ -121,7 +120,9 @@ void MainWindow::pairingTimerTick()
         return;
     }
 
-    if (QDateTime::currentMSecsSinceEpoch() - lastPairingMs > PAIRING_TIMEOUT_MS) {
+    // Elapsed time only: a step of the computer's clock must not drop a unit
+    // that is answering, nor keep one that has fallen silent.
+    if (pairingClock.timedOut(lastPairingMs, PAIRING_TIMEOUT_MS)) {
         qDebug() << "pairing timeout";
         if (setmac_enabled() && loginSplashForm->setMACAddressForm != nullptr) {
             loginSplashForm->setMACAddressForm->ui->MACAddressLabel->setText(
@@ -235,7 +236,7 @@ void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, quint32
 
 void MainWindow::confirmPairing(const tavik_state& unit)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = pairingClock.now();
     qDebug().nospace() << "time since last pairing: " << now - lastPairingMs;
     lastPairingMs = now;
 

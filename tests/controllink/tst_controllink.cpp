@@ -12,7 +12,6 @@
 #include "unitsimulator.h"
 #include "windowfixture.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -490,7 +489,7 @@ void TestControlLink::watchdogAndPairingTimeout()
 
     // More than 20 s after the last confirmation the pairing is dropped.
     QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() == 0, 20000);
-    QVERIFY(QDateTime::currentMSecsSinceEpoch() - window->lastPairingMs > 20000);
+    QVERIFY(window->pairingClock.since(window->lastPairingMs) > 20000);
     QCOMPARE(logCount(QStringLiteral("pairing timeout")), 1);
     QCOMPARE(window->lastTuSequence, 0u);
     // ... and the teacher is logged out to the searching page.
