@@ -1,0 +1,487 @@
+#include "console/desktopmetricsstyle.h"
+#include "console/elidedlabel.h"
+#include "console/filedialogs.h"
+#include "console/mainwindow.h"
+#include "console/roomsurround.h"
+#include "console/settingsmenu.h"
+#include "console/startup.h"
+#include "console/studentbox.h"
+#include "console/volumemenu.h"
+#include "room.h"
+#include "screens/confirmfactoryresetform.h"
+#include "screens/editteachernameform.h"
+#include "screens/loginsplashform.h"
+#include "screens/roomlayoutwizardform.h"
+#include "screens/settingsexpanded.h"
+#include "ui_confirmfactoryresetform.h"
+#include "ui_editteachernameform.h"
+#include "ui_loginsplashform.h"
+#include "ui_mainwindow.h"
+#include "ui_roomlayoutwizardform.h"
+#include "ui_settingsexpanded.h"
+#include "ui_settingsmenu.h"
+#include "ui_studentbox.h"
+#include "ui_volumemenu.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
+#include <QtTest>
+
+// How the console looks at the window sizes a classroom computer gives it,
+// with the program's own style metrics: the login picture and the room kept
+// centred on their own backgrounds, the real file dialogs, indicators and
+// scroll bars, long names, and where the keyboard focus goes. Builds the main
+// window, so it runs in a namespace of its own.
+class TestWindowLook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowAtSize_data();
+    void windowAtSize();
+    void realFileDialog_data();
+    void realFileDialog();
+    void styleMetrics_data();
+    void styleMetrics();
+    void elidedNames_data();
+    void elidedNames();
+    void tileNameOnTheLinesThatFit();
+    void groupActionButtonsCanBeHit();
+    void focusWhenShown_data();
+    void focusWhenShown();
+
+private:
+    WindowFixture fixture;
+    MainWindow* window = nullptr;
+};
+
+namespace {
+
+constexpr int PICTURE_WIDTH = 1024;
+constexpr int PICTURE_HEIGHT = 768;
+// The forms' own light grey, which must not show around the room.
+constexpr QRgb WINDOW_GREY = qRgb(0xef, 0xef, 0xef);
+
+QRect inWindow(const QWidget* widget, const QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8;
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// A picture of the widget in its own pixels.
+QImage picture(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+void TestWindowLook::initTestCase()
+{
+    WindowFixture::nameApplication();
+    // As the program does when it starts.
+    useDesktopStyleMetrics();
+    QVERIFY(qobject_cast<DesktopMetricsStyle*>(QApplication::style()) != nullptr);
+    FileDialogs::setHandler({});
+}
+
+void TestWindowLook::init()
+{
+    QVERIFY(fixture.startWindow());
+    window = fixture.window.get();
+}
+
+void TestWindowLook::cleanup()
+{
+    window = nullptr;
+    fixture.stopWindow();
+}
+
+void TestWindowLook::windowAtSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("minimum 1024 x 685") << QSize(1024, 685);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+    QTest::newRow("2560 x 1440") << QSize(2560, 1440);
+}
+
+void TestWindowLook::windowAtSize()
+{
+    QFETCH(QSize, size);
+    window->resize(size);
+    QTRY_COMPARE(window->size(), size);
+    LoginSplashForm* login = window->loginSplashForm;
+    Ui_LoginSplashForm* form = login->ui;
+    login->ui->stackedWidget->setCurrentWidget(form->teacherPage);
+    QTRY_COMPARE(login->size(), size);
+
+    // The picture: 1024 x 768 and centred; in a window less tall than the
+    // picture, from the window's top.
+    const QRect picture = inWindow(form->outerFrame, window);
+    QCOMPARE(picture.size(), QSize(PICTURE_WIDTH, PICTURE_HEIGHT));
+    QCOMPARE(picture.left(), (size.width() - PICTURE_WIDTH) / 2);
+    QCOMPARE(picture.top(), std::max(0, (size.height() - PICTURE_HEIGHT) / 2));
+
+    // The teacher grid and the bottom row stay on the picture.
+    for (const QWidget* widget : {static_cast<QWidget*>(form->teacherFrame),
+                                  static_cast<QWidget*>(form->aboutButton),
+                                  static_cast<QWidget*>(form->addTeacherButton),
+                                  static_cast<QWidget*>(form->stackedWidget)}) {
+        QVERIFY2(picture.contains(inWindow(widget, window)), qPrintable(widget->objectName()));
+    }
+
+    // Around it, the black border.
+    const QImage shown = ::picture(login);
+    QCOMPARE(shown.size(), size * shown.devicePixelRatio());
+    const int middleY = picture.center().y();
+    const int middleX = picture.center().x();
+    QVector<QPoint> border;
+    if (picture.left() > 0) {
+        border << QPoint(picture.left() / 2, middleY)
+               << QPoint((picture.right() + size.width()) / 2, middleY);
+    }
+    if (picture.top() > 0) {
+        border << QPoint(middleX, picture.top() / 2)
+               << QPoint(middleX, (picture.bottom() + size.height()) / 2) << QPoint(0, 0)
+               << QPoint(size.width() - 1, size.height() - 1);
+    }
+    for (const QPoint& at : border) {
+        QVERIFY2(isBlack(shown.pixel(at)),
+                 qPrintable(QStringLiteral("(%1, %2)").arg(at.x()).arg(at.y())));
+    }
+
+    // The room: fixed and centred in its area, the area around it in the
+    // room's own colours, title bar and footer across the whole width.
+    QVERIFY(room::logIn(*window, 1, 1));
+    Ui_MainWindow* ui = window->ui.get();
+    QCOMPARE(ui->onlyPage->size(), QSize(1024, 650));
+    QCOMPARE(ui->titleHFrame->width(), size.width());
+    QCOMPARE(ui->footerHFrame->width(), size.width());
+    const QRect area = inWindow(ui->onlyPageBorder, window);
+    const QRect roomRect = inWindow(ui->onlyPage, window);
+    QCOMPARE(roomRect.center().x(), area.center().x());
+    if (area.height() >= roomRect.height()) {
+        QVERIFY(std::abs(roomRect.center().y() - area.center().y()) <= 1);
+    }
+    const QImage room = ::picture(window);
+    const qreal ratio = room.devicePixelRatio();
+    const auto at = [&room, ratio](int x, int y) {
+        return room.pixel(qRound(x * ratio), qRound(y * ratio));
+    };
+    QVector<QPoint> surround;
+    const int roomMiddle = std::clamp(roomRect.center().y(), area.top(), area.bottom());
+    if (roomRect.left() > area.left()) {
+        surround << QPoint(area.left() + 2, roomMiddle) << QPoint(area.right() - 2, roomMiddle);
+        // Beside the room, the colour meets the room's own without a seam.
+        QVERIFY(channelDistance(at(roomRect.left() - 2, roomMiddle),
+                                at(roomRect.left() + 1, roomMiddle)) <= 6);
+    }
+    if (roomRect.top() > area.top()) {
+        surround << QPoint(area.center().x(), area.top() + 1);
+    }
+    if (roomRect.bottom() < area.bottom()) {
+        surround << QPoint(area.center().x(), area.bottom() - 1);
+    }
+    for (const QPoint& p : surround) {
+        const QRgb pixel = at(p.x(), p.y());
+        const QString where = QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+        QVERIFY2(channelDistance(pixel, WINDOW_GREY) > 60, qPrintable(where));
+        QVERIFY2(qGray(pixel) <= qGray(RoomSurround::ROOM_BOTTOM) + 4, qPrintable(where));
+    }
+    if (size.width() > 1024) {
+        QVERIFY(!surround.isEmpty());
+    }
+}
+
+void TestWindowLook::realFileDialog_data()
+{
+    QTest::addColumn<bool>("overSettingsPanel");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("CSV class import over the settings panel")
+        << true << QStringLiteral("Import Class from CSV");
+    QTest::newRow("database backup over the login screen")
+        << false << QStringLiteral("Save Backup");
+}
+
+void TestWindowLook::realFileDialog()
+{
+    QFETCH(bool, overSettingsPanel);
+    QFETCH(QString, caption);
+
+    struct Seen {
+        bool shown = false;
+        QString caption;
+        int textPx = 0;
+        int labelPx = 0;
+        bool hasParent = true;
+        QWindow* transientParent = nullptr;
+        int buttons = 0;
+        QStringList styledButtons;
+        QRect geometry;
+        int dateWidth = 0;
+        int dateNeeds = 0;
+    } seen;
+    QTimer::singleShot(300, [&seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        seen.shown = true;
+        seen.caption = dialog->windowTitle();
+        seen.textPx = QFontInfo(dialog->font()).pixelSize();
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))) {
+            seen.labelPx = QFontInfo(label->font()).pixelSize();
+        }
+        seen.hasParent = dialog->parentWidget() != nullptr;
+        seen.transientParent =
+            dialog->windowHandle() != nullptr ? dialog->windowHandle()->transientParent() : nullptr;
+        seen.geometry = dialog->frameGeometry();
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        for (QPushButton* button : buttons) {
+            ++seen.buttons;
+            // A button that a style sheet reaches is drawn by the style-sheet
+            // style, not by the application's own.
+            if (button->style() != QApplication::style() ||
+                button->palette().color(QPalette::ButtonText) == QColor(0x00, 0x6d, 0xd6)) {
+                seen.styledButtons << button->text();
+            }
+        }
+        if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            constexpr int DATE_COLUMN = 3;
+            seen.dateWidth = details->header()->sectionSize(DATE_COLUMN);
+            seen.dateNeeds =
+                static_cast<QAbstractItemView*>(details)->sizeHintForColumn(DATE_COLUMN);
+        }
+        dialog->reject();
+    });
+
+    if (overSettingsPanel) {
+        QVERIFY(room::logIn(*window, 1, 1));
+        window->ui->settingsButton->click();
+        window->settingsMenu->ui->teacherClassStudentButton->click();
+        QVERIFY(window->settingsExpanded->isVisible());
+        window->settingsExpanded->ui->csvClassImportButton->click();
+    } else {
+        Ui_LoginSplashForm* login = window->loginSplashForm->ui;
+        login->aboutButton2->click();
+        QCOMPARE(login->stackedWidget->currentWidget(), login->aboutPage);
+        login->systemBackupButton->click();
+    }
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.caption, caption);
+    QVERIFY2(seen.textPx >= 13, qPrintable(QString::number(seen.textPx)));
+    QVERIFY2(seen.labelPx >= 13, qPrintable(QString::number(seen.labelPx)));
+    QVERIFY(seen.buttons >= 2);
+    QVERIFY2(seen.styledButtons.isEmpty(), qPrintable(seen.styledButtons.join(", ")));
+    // Not the console's child, yet the console window's own dialog, over it.
+    QVERIFY(!seen.hasParent);
+    QCOMPARE(seen.transientParent, window->windowHandle());
+    QVERIFY(window->frameGeometry().contains(seen.geometry.center()));
+    QVERIFY(seen.dateWidth >= seen.dateNeeds);
+}
+
+void TestWindowLook::styleMetrics_data()
+{
+    QTest::addColumn<int>("metric");
+    QTest::addColumn<int>("atLeast");
+    QTest::newRow("radio indicator width")
+        << static_cast<int>(QStyle::PM_ExclusiveIndicatorWidth) << 13;
+    QTest::newRow("radio indicator height")
+        << static_cast<int>(QStyle::PM_ExclusiveIndicatorHeight) << 13;
+    QTest::newRow("check box indicator width") << static_cast<int>(QStyle::PM_IndicatorWidth)
+                                               << 13;
+    QTest::newRow("scroll bar extent") << static_cast<int>(QStyle::PM_ScrollBarExtent) << 14;
+}
+
+void TestWindowLook::styleMetrics()
+{
+    QFETCH(int, metric);
+    QFETCH(int, atLeast);
+    const auto pm = static_cast<QStyle::PixelMetric>(metric);
+
+    // On the wizard's station page, as its radio buttons see it.
+    QRadioButton* radio = window->roomLayoutWizardForm->ui->individualStudentRadioButton;
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    const int value = radio->style()->pixelMetric(pm, &option, radio);
+    QVERIFY2(value >= atLeast, qPrintable(QString::number(value)));
+    // A metric the style leaves alone stays the default style's.
+    QVERIFY(!DesktopMetricsStyle::isDesktopSized(QStyle::PM_LayoutLeftMargin));
+    auto* style = qobject_cast<DesktopMetricsStyle*>(QApplication::style());
+    QVERIFY(style != nullptr);
+    QCOMPARE(style->pixelMetric(QStyle::PM_LayoutLeftMargin),
+             style->baseStyle()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+    QVERIFY(style->pixelMetric(pm) > style->baseStyle()->pixelMetric(pm));
+
+    // The text stays at one pixel per point.
+    QCOMPARE(QFontInfo(radio->font()).pixelSize(), radio->font().pointSize());
+}
+
+void TestWindowLook::elidedNames_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("short teacher name") << "teacherNameLabel" << "Ada Byron" << false;
+    QTest::newRow("long teacher name") << "teacherNameLabel" << "Katherine Johnson-Whitfield"
+                                       << true;
+    QTest::newRow("long class name") << "classNameLabel" << "Advanced Conversational Spanish"
+                                     << true;
+    QTest::newRow("long preset name")
+        << "groupPresetNameLabel" << "Tuesday Afternoon Listening Circle" << true;
+    QTest::newRow("name with an ampersand") << "classNameLabel" << "R&B" << false;
+}
+
+void TestWindowLook::elidedNames()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, name);
+    QFETCH(bool, elided);
+    QVERIFY(room::logIn(*window, 1, 1));
+    auto* shown = window->findChild<ElidedLabel*>(label);
+    QVERIFY(shown != nullptr);
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
+    shown->setText(name);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QCOMPARE(shown->text(), name);
+    QCOMPARE(shown->isElided(), elided);
+    const QStringList lines = shown->shownLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(shown->fontMetrics().horizontalAdvance(lines.first()) <= shown->contentsRect().width());
+    if (elided) {
+        QVERIFY2(lines.first().endsWith(QChar(0x2026)), qPrintable(lines.first()));
+        QVERIFY(name.startsWith(lines.first().chopped(1)));
+        QCOMPARE(shown->toolTip(), name);
+    } else {
+        QCOMPARE(lines.first(), name);
+        QVERIFY(shown->toolTip().isEmpty());
+    }
+
+    // A shorter name afterwards is shown whole again, without the tooltip.
+    shown->setText(QStringLiteral("Al"));
+    QVERIFY(!shown->isElided());
+    QVERIFY(shown->toolTip().isEmpty());
+}
+
+void TestWindowLook::tileNameOnTheLinesThatFit()
+{
+    const QString longName = QStringLiteral("Maximilian Oberhausen-Wittgenstein");
+    const int classId = room::addClassWithStations(*window->db, 1, QStringLiteral("Split"), 1,
+                                                   room::firstPorts(2));
+    int first = 0;
+    window->db->forEachStudentStation(classId, [&first](const StudentStation& s) {
+        if (first == 0) {
+            first = s.student0;
+        }
+    });
+    window->db->updateStudentName(first, longName);
+    QVERIFY(room::logIn(*window, 1, classId));
+    const StudentBox* tile = room::tileAtPort(*window, 1);
+    QVERIFY(tile != nullptr);
+
+    ElidedLabel* label = tile->ui->studentNameLabelSplit_0;
+    QCOMPARE(label->text(), longName);
+    QVERIFY(label->isElided());
+    const QStringList lines = label->shownLines();
+    // The label holds two lines: both shown, the last elided, none wider than
+    // the label, and together no taller than it.
+    const int holds = label->contentsRect().height() / label->fontMetrics().lineSpacing();
+    QCOMPARE(lines.size(), holds);
+    QVERIFY(lines.size() >= 2);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    for (const QString& line : lines) {
+        QVERIFY(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width());
+    }
+    QVERIFY(lines.size() * label->fontMetrics().lineSpacing() <= label->contentsRect().height());
+
+    // A name that fits keeps the label's own wrapping.
+    ElidedLabel* other = tile->ui->studentNameLabelSplit_1;
+    QVERIFY(!other->isElided());
+    QCOMPARE(other->shownLines().join(QLatin1Char(' ')), other->text());
+}
+
+void TestWindowLook::groupActionButtonsCanBeHit()
+{
+    window->resize(1920, 1080);
+    window->ui->footerStackedWidget->setCurrentWidget(window->ui->groupActionPage);
+    const QRect footer = inWindow(window->ui->footerHFrame, window);
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>(
+        QRegularExpression(QStringLiteral("groupActionButton_")));
+    QCOMPARE(buttons.size(), 5);
+    for (QPushButton* button : buttons) {
+        button->show();
+    }
+    QTRY_VERIFY(buttons.first()->height() >= 30);
+    for (const QPushButton* button : buttons) {
+        QCOMPARE(button->width(), 55);
+        QVERIFY(button->height() >= 30);
+        QVERIFY(button->text().isEmpty());
+        QVERIFY(footer.contains(inWindow(button, window)));
+    }
+}
+
+void TestWindowLook::focusWhenShown_data()
+{
+    QTest::addColumn<bool>("editTeacherName");
+    QTest::newRow("Edit Teacher Name") << true;
+    QTest::newRow("factory reset confirmation") << false;
+}
+
+void TestWindowLook::focusWhenShown()
+{
+    QFETCH(bool, editTeacherName);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QLineEdit* field = nullptr;
+    if (editTeacherName) {
+        QVERIFY(room::logIn(*window, 1, 1));
+        window->ui->settingsButton->click();
+        window->settingsMenu->ui->teacherClassStudentButton->click();
+        window->settingsExpanded->ui->teacherNameEditButton->click();
+        QVERIFY(window->settingsExpanded->editTeacherNameForm->isVisible());
+        field = window->settingsExpanded->editTeacherNameForm->ui->teacherNameLineEdit;
+    } else {
+        Ui_LoginSplashForm* login = window->loginSplashForm->ui;
+        login->aboutButton2->click();
+        login->factoryResetButton->click();
+        QVERIFY(window->loginSplashForm->confirmFactoryResetForm->isVisible());
+        field = window->loginSplashForm->confirmFactoryResetForm->ui->factoryResetLineEdit;
+    }
+    QTRY_VERIFY(field->hasFocus());
+    // Typing goes into the field at once.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("YES"));
+    QCOMPARE(field->text(), QStringLiteral("YES"));
+}
+
+QTEST_MAIN(TestWindowLook)
+#include "tst_windowlook.moc"
