@@ -6,7 +6,7 @@
 
 int main(int argc, char* argv[])
 {
-    useOnePointPerPixelFonts();
+    followDesktopScale();
     QApplication app(argc, argv);
     useDesktopStyleMetrics();
     QCoreApplication::setApplicationVersion(QStringLiteral("106"));

@@ -1,6 +1,7 @@
 #include "console/startup.h"
 
 #include "console/desktopmetricsstyle.h"
+#include "console/desktopscale.h"
 #include "console/desktopshortcut.h"
 #include "database/tavikdatabase.h"
 
@@ -8,12 +9,23 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace {
 
 constexpr char FONT_DPI_VARIABLE[] = "QT_FONT_DPI";
-constexpr char ONE_POINT_PER_PIXEL_DPI[] = "72";
+constexpr int ONE_POINT_PER_PIXEL_DPI = 72;
+constexpr qreal DESKTOP_DPI = 96.0;
+// Qt finds the scale factor from the font resolution as 0.75 times the
+// desktop's, rounded up: that gives back the desktop's factor up to 3.
+constexpr int MAX_SCALE_FACTOR = 3;
+constexpr char DPI_ADJUSTMENT_VARIABLE[] = "QT_DPI_ADJUSTMENT_POLICY";
+constexpr char DPI_ADJUSTMENT_ADJUST[] = "AdjustDpi";
+// Qt's own switches of its automatic screen scaling; 0 turns it off.
+constexpr const char* SCALING_SWITCHES[] = {"QT_ENABLE_HIGHDPI_SCALING",
+                                            "QT_AUTO_SCREEN_SCALE_FACTOR"};
 constexpr char FIRST_RUN_MARKER[] = "firstrun";
 
 // What the alias starts: the program itself, or on macOS its bundle.
@@ -30,13 +42,60 @@ QString aliasTarget()
 
 } // namespace
 
-void useOnePointPerPixelFonts()
+int desktopScaleFactor(int dotsPerInch)
 {
-#ifndef Q_OS_MACOS
-    if (!qEnvironmentVariableIsSet(FONT_DPI_VARIABLE)) {
-        qputenv(FONT_DPI_VARIABLE, ONE_POINT_PER_PIXEL_DPI);
-    }
+    return std::clamp(qRound(dotsPerInch / DESKTOP_DPI), 1, MAX_SCALE_FACTOR);
+}
+
+ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
+                                const std::function<int()>& desktopDpi)
+{
+    ScreenScaling plan;
+#ifdef Q_OS_MACOS
+    // The platform scales by itself and draws a point as a pixel already.
+    Q_UNUSED(environment);
+    Q_UNUSED(desktopDpi);
+    return plan;
 #endif
+    if (environment.contains(QLatin1String(FONT_DPI_VARIABLE))) {
+        // The user's own text resolution, which Qt also scales by.
+        return plan;
+    }
+    // With Qt's automatic scaling turned off, the window is not scaled, and
+    // neither may the text be.
+    bool automatic = true;
+    for (const char* variable : SCALING_SWITCHES) {
+        bool isNumber = false;
+        const int value = environment.value(QLatin1String(variable)).toInt(&isNumber);
+        if (isNumber && value < 1) {
+            automatic = false;
+        }
+    }
+    const int scale = automatic ? desktopScaleFactor(desktopDpi()) : 1;
+    plan.fontDpi = QByteArray::number(ONE_POINT_PER_PIXEL_DPI * scale);
+    if (!environment.contains(QLatin1String(DPI_ADJUSTMENT_VARIABLE))) {
+        plan.dpiAdjustment = DPI_ADJUSTMENT_ADJUST;
+    }
+    plan.roundScaleUp = true;
+    return plan;
+}
+
+void followDesktopScale()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    const ScreenScaling plan =
+        planScreenScaling(QProcessEnvironment::systemEnvironment(), desktopDotsPerInch);
+    if (!plan.fontDpi.isEmpty()) {
+        qputenv(FONT_DPI_VARIABLE, plan.fontDpi);
+    }
+    if (!plan.dpiAdjustment.isEmpty()) {
+        qputenv(DPI_ADJUSTMENT_VARIABLE, plan.dpiAdjustment);
+    }
+    if (plan.roundScaleUp) {
+        // A rounding policy the user sets in the environment still wins.
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Ceil);
+    }
 }
 
 void useDesktopStyleMetrics()

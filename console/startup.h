@@ -1,13 +1,41 @@
 #pragma once
 
+#include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
+#include <functional>
 
 // Start-up steps of the program that come before the main window.
 
-// The forms are laid out for text drawn with 1 point = 1 pixel. Unless the
-// user chose a font resolution (QT_FONT_DPI), use 72 dots per inch. Must run
-// before the application object is made.
-void useOnePointPerPixelFonts();
+// What the program sets for Qt, before the application object is made, so
+// that the window follows the desktop's scale while text stays at one point
+// per pixel of the forms, which are laid out for it.
+struct ScreenScaling {
+    // QT_FONT_DPI to set: 72 at the desktop's whole scale factor (144 at
+    // twice the scale); empty when the user's own setting stays.
+    QByteArray fontDpi;
+    // QT_DPI_ADJUSTMENT_POLICY to set, so that Qt reports that resolution
+    // divided by the scale factor (72) to the forms; empty to leave it.
+    QByteArray dpiAdjustment;
+    // The scale factor Qt finds from that resolution (0.75 times the
+    // desktop's) is rounded up to the desktop's whole factor.
+    bool roundScaleUp = false;
+};
+
+// The plan for an environment and the desktop's resolution in dots per inch
+// (0 when unknown), which is asked for only when it matters.
+ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
+                                const std::function<int()>& desktopDpi);
+
+// The desktop's whole scale factor for its resolution, as Qt rounds it: 1 up
+// to 143 dots per inch (and when unknown), 2 from 144, 3 from 240 and above.
+int desktopScaleFactor(int dotsPerInch);
+
+// Qt's high-density scaling for the whole program, as planned above for the
+// real environment and desktop. A factor or font resolution the user sets
+// with Qt's own environment variables wins. Must run before the application
+// object is made.
+void followDesktopScale();
 
 // The default style's indicators, scroll bars and small icons at the sizes of
 // an ordinary desktop, while text stays at one pixel per point. For the whole

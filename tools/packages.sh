@@ -1,7 +1,7 @@
 # Debian packages the project needs; sourced by the set-up commands.
 ZO_BUILD_PACKAGES=(
     build-essential cmake
-    qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev
+    qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev libxcb1-dev pkg-config
     fonts-liberation2 fontconfig base-files iproute2
 )
 ZO_RUN_PACKAGES=(xvfb xauth x11-apps imagemagick)

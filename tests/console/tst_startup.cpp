@@ -1,3 +1,4 @@
+#include "console/desktopscale.h"
 #include "console/desktopshortcut.h"
 #include "console/ownaddress.h"
 #include "console/startup.h"
@@ -9,12 +10,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <QtMath>
 #include <QtTest>
 #include <memory>
 
 // What the program does before its window exists: the per-user data
-// directory and the once-per-user desktop alias, the font resolution, and the
-// rule that tells this computer's own addresses.
+// directory and the once-per-user desktop alias, the screen scaling and font
+// resolution, and the rule that tells this computer's own addresses.
 class TestStartup : public QObject {
     Q_OBJECT
 
@@ -35,7 +37,12 @@ private slots:
     void aliasIsMadeOncePerUser();
     void noDesktopDirectoryStillSetsTheMarker();
 
-    void fontResolution();
+    void screenScaling_data();
+    void screenScaling();
+    void desktopScaleFactor_data();
+    void desktopScaleFactor();
+    void xftResolution_data();
+    void xftResolution();
 
 private:
     QString desktopDirectory() const { return home->path() + QStringLiteral("/Desktop"); }
@@ -102,6 +109,8 @@ void TestStartup::ownAddress()
 }
 
 namespace {
+
+constexpr int ONE_POINT_PER_PIXEL = 72;
 
 QString readText(const QString& path)
 {
@@ -219,25 +228,112 @@ void TestStartup::noDesktopDirectoryStillSetsTheMarker()
     QVERIFY(QFile::exists(dataDirectory() + QStringLiteral("/firstrun")));
 }
 
-void TestStartup::fontResolution()
+void TestStartup::screenScaling_data()
 {
-    const QByteArray saved = qgetenv("QT_FONT_DPI");
-    const bool wasSet = qEnvironmentVariableIsSet("QT_FONT_DPI");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("desktopDpi");
+    QTest::addColumn<QByteArray>("fontDpi");
+    QTest::addColumn<QByteArray>("dpiAdjustment");
+    QTest::addColumn<bool>("asksDesktop");
 
-    qunsetenv("QT_FONT_DPI");
-    useOnePointPerPixelFonts();
-    QCOMPARE(qgetenv("QT_FONT_DPI"), QByteArray("72"));
+    const QByteArray adjust("AdjustDpi");
+    QTest::newRow("no desktop resolution")
+        << QStringList() << 0 << QByteArray("72") << adjust << true;
+    QTest::newRow("ordinary desktop") << QStringList() << 96 << QByteArray("72") << adjust << true;
+    QTest::newRow("a quarter more stays at one")
+        << QStringList() << 120 << QByteArray("72") << adjust << true;
+    QTest::newRow("one and a half rounds to two")
+        << QStringList() << 144 << QByteArray("144") << adjust << true;
+    QTest::newRow("twice the scale") << QStringList() << 192 << QByteArray("144") << adjust << true;
+    QTest::newRow("three times the scale")
+        << QStringList() << 288 << QByteArray("216") << adjust << true;
+    // The user's own settings win.
+    QTest::newRow("user's font resolution") << QStringList{QStringLiteral("QT_FONT_DPI=120")} << 192
+                                            << QByteArray() << QByteArray() << false;
+    QTest::newRow("user's scale factor on an ordinary desktop")
+        << QStringList{QStringLiteral("QT_SCALE_FACTOR=2")} << 96 << QByteArray("72") << adjust
+        << true;
+    QTest::newRow("user's adjustment policy")
+        << QStringList{QStringLiteral("QT_DPI_ADJUSTMENT_POLICY=DontAdjustDpi")} << 192
+        << QByteArray("144") << QByteArray() << true;
+    QTest::newRow("automatic scaling turned off")
+        << QStringList{QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR=0")} << 192 << QByteArray("72")
+        << adjust << false;
+    QTest::newRow("high-density scaling turned off")
+        << QStringList{QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0")} << 192 << QByteArray("72")
+        << adjust << false;
+}
 
-    // The user's own choice stays.
-    qputenv("QT_FONT_DPI", "120");
-    useOnePointPerPixelFonts();
-    QCOMPARE(qgetenv("QT_FONT_DPI"), QByteArray("120"));
+void TestStartup::screenScaling()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(int, desktopDpi);
+    QFETCH(QByteArray, fontDpi);
+    QFETCH(QByteArray, dpiAdjustment);
+    QFETCH(bool, asksDesktop);
 
-    if (wasSet) {
-        qputenv("QT_FONT_DPI", saved);
-    } else {
-        qunsetenv("QT_FONT_DPI");
+    QProcessEnvironment env;
+    for (const QString& entry : environment) {
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     }
+    bool asked = false;
+    const ScreenScaling plan = planScreenScaling(env, [&asked, desktopDpi] {
+        asked = true;
+        return desktopDpi;
+    });
+    QCOMPARE(plan.fontDpi, fontDpi);
+    QCOMPARE(plan.dpiAdjustment, dpiAdjustment);
+    QCOMPARE(plan.roundScaleUp, !fontDpi.isEmpty());
+    // The desktop is asked only when its scale matters.
+    QCOMPARE(asked, asksDesktop);
+}
+
+void TestStartup::desktopScaleFactor_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("unknown") << 0 << 1;
+    QTest::newRow("72") << 72 << 1;
+    QTest::newRow("96") << 96 << 1;
+    QTest::newRow("143") << 143 << 1;
+    QTest::newRow("144") << 144 << 2;
+    QTest::newRow("192") << 192 << 2;
+    QTest::newRow("240") << 240 << 3;
+    QTest::newRow("288") << 288 << 3;
+    QTest::newRow("384 is taken as 3") << 384 << 3;
+}
+
+void TestStartup::desktopScaleFactor()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, factor);
+    QCOMPARE(::desktopScaleFactor(dpi), factor);
+    // The font resolution the plan sets makes Qt find that factor when it
+    // rounds up: 72 dots per inch at each step of the factor, against its 96.
+    const qreal found = ONE_POINT_PER_PIXEL * factor / 96.0;
+    QCOMPARE(qCeil(found), factor);
+}
+
+void TestStartup::xftResolution_data()
+{
+    QTest::addColumn<QByteArray>("resources");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("none") << QByteArray() << 0;
+    QTest::newRow("twice the scale") << QByteArray("Xft.dpi:\t192\n") << 192;
+    QTest::newRow("among others")
+        << QByteArray("Xcursor.size:\t24\nXft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n")
+        << 144;
+    QTest::newRow("blanks and a fraction") << QByteArray("  Xft.dpi :  120.4 ") << 120;
+    QTest::newRow("another resource's value") << QByteArray("Xft.dpiScale:\t2\n") << 0;
+    QTest::newRow("not a number") << QByteArray("Xft.dpi:\tlarge\n") << 0;
+    QTest::newRow("negative") << QByteArray("Xft.dpi:\t-96\n") << 0;
+}
+
+void TestStartup::xftResolution()
+{
+    QFETCH(QByteArray, resources);
+    QFETCH(int, dpi);
+    QCOMPARE(xftDotsPerInch(resources.constData()), dpi);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -151,10 +151,10 @@ void TestWindowLook::windowAtSize()
     QCOMPARE(picture.top(), std::max(0, (size.height() - PICTURE_HEIGHT) / 2));
 
     // The teacher grid and the bottom row stay on the picture.
-    for (const QWidget* widget : {static_cast<QWidget*>(form->teacherFrame),
-                                  static_cast<QWidget*>(form->aboutButton),
-                                  static_cast<QWidget*>(form->addTeacherButton),
-                                  static_cast<QWidget*>(form->stackedWidget)}) {
+    for (const QWidget* widget :
+         {static_cast<QWidget*>(form->teacherFrame), static_cast<QWidget*>(form->aboutButton),
+          static_cast<QWidget*>(form->addTeacherButton),
+          static_cast<QWidget*>(form->stackedWidget)}) {
         QVERIFY2(picture.contains(inWindow(widget, window)), qPrintable(widget->objectName()));
     }
 
@@ -317,8 +317,7 @@ void TestWindowLook::styleMetrics_data()
         << static_cast<int>(QStyle::PM_ExclusiveIndicatorWidth) << 13;
     QTest::newRow("radio indicator height")
         << static_cast<int>(QStyle::PM_ExclusiveIndicatorHeight) << 13;
-    QTest::newRow("check box indicator width") << static_cast<int>(QStyle::PM_IndicatorWidth)
-                                               << 13;
+    QTest::newRow("check box indicator width") << static_cast<int>(QStyle::PM_IndicatorWidth) << 13;
     QTest::newRow("scroll bar extent") << static_cast<int>(QStyle::PM_ScrollBarExtent) << 14;
 }
 
@@ -351,14 +350,16 @@ void TestWindowLook::elidedNames_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("elided");
-    QTest::newRow("short teacher name") << "teacherNameLabel" << "Ada Byron" << false;
-    QTest::newRow("long teacher name") << "teacherNameLabel" << "Katherine Johnson-Whitfield"
-                                       << true;
-    QTest::newRow("long class name") << "classNameLabel" << "Advanced Conversational Spanish"
-                                     << true;
-    QTest::newRow("long preset name")
-        << "groupPresetNameLabel" << "Tuesday Afternoon Listening Circle" << true;
-    QTest::newRow("name with an ampersand") << "classNameLabel" << "R&B" << false;
+    QTest::newRow("short teacher name") << "teacherNameLabel"
+                                        << "Ada Byron" << false;
+    QTest::newRow("long teacher name") << "teacherNameLabel"
+                                       << "Katherine Johnson-Whitfield" << true;
+    QTest::newRow("long class name") << "classNameLabel"
+                                     << "Advanced Conversational Spanish" << true;
+    QTest::newRow("long preset name") << "groupPresetNameLabel"
+                                      << "Tuesday Afternoon Listening Circle" << true;
+    QTest::newRow("name with an ampersand") << "classNameLabel"
+                                            << "R&B" << false;
 }
 
 void TestWindowLook::elidedNames()
@@ -396,8 +397,8 @@ void TestWindowLook::elidedNames()
 void TestWindowLook::tileNameOnTheLinesThatFit()
 {
     const QString longName = QStringLiteral("Maximilian Oberhausen-Wittgenstein");
-    const int classId = room::addClassWithStations(*window->db, 1, QStringLiteral("Split"), 1,
-                                                   room::firstPorts(2));
+    const int classId =
+        room::addClassWithStations(*window->db, 1, QStringLiteral("Split"), 1, room::firstPorts(2));
     int first = 0;
     window->db->forEachStudentStation(classId, [&first](const StudentStation& s) {
         if (first == 0) {

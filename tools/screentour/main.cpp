@@ -79,7 +79,7 @@ void seedRoom(MainWindow& window)
 
 int main(int argc, char* argv[])
 {
-    useOnePointPerPixelFonts();
+    followDesktopScale();
     QApplication app(argc, argv);
     useDesktopStyleMetrics();
     QCoreApplication::setApplicationVersion(QStringLiteral("106"));
