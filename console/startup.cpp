@@ -104,6 +104,15 @@ void useDesktopStyleMetrics()
     QApplication::setStyle(new DesktopMetricsStyle);
 }
 
+void prepareApplication()
+{
+    useDesktopStyleMetrics();
+    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
+    prepareUserDataDirectory();
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
+
 QString desktopAliasFileName()
 {
 #ifdef Q_OS_LINUX

@@ -42,6 +42,11 @@ void followDesktopScale();
 // program; runs once the application object exists.
 void useDesktopStyleMetrics();
 
+// The program's steps once the application object exists and before its
+// window: its version and name, the style metrics, the data directory and
+// the first-run alias, and pictures at the screen's density.
+void prepareApplication();
+
 // The per-user data directory, made when missing; on a user's first start a
 // desktop alias of the program is made there once, marked by the empty file
 // "firstrun" in the data directory (also when the alias could not be made).

@@ -81,11 +81,7 @@ int main(int argc, char* argv[])
 {
     followDesktopScale();
     QApplication app(argc, argv);
-    useDesktopStyleMetrics();
-    QCoreApplication::setApplicationVersion(QStringLiteral("106"));
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));
-    prepareUserDataDirectory();
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    prepareApplication();
     if (argc < 2) {
         qWarning("usage: zelvor-screentour OUTDIR [WIDTHxHEIGHT]");
         return 2;
