@@ -78,12 +78,12 @@ constexpr char EXPORT_FILE[] = "ondrel-export.db";
 
 class ExportCountingDatabase : public TavikDatabase {
 public:
-    void backupDatabaseToFile(QString path) const override
+    bool backupDatabaseToFile(QString path) const override
     {
         if (path.endsWith(QLatin1String(EXPORT_FILE))) {
             ++exports;
         }
-        TavikDatabase::backupDatabaseToFile(path);
+        return TavikDatabase::backupDatabaseToFile(path);
     }
     mutable int exports = 0;
 };

@@ -86,10 +86,10 @@ private:
 // unit) and able to refuse a commit as a busy or full disk would.
 class ObservedDatabase : public TavikDatabase {
 public:
-    void backupDatabaseToFile(QString path) const override
+    bool backupDatabaseToFile(QString path) const override
     {
         ++exports;
-        TavikDatabase::backupDatabaseToFile(path);
+        return TavikDatabase::backupDatabaseToFile(path);
     }
     bool commitTransaction() override
     {
