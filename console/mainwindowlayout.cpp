@@ -169,7 +169,8 @@ void MainWindow::on_stationAssignmentDoneButton_clicked()
             // The mode stays with the names as typed, so Done can be tried
             // again; the unit keeps the names it has.
             qWarning() << "station assignment: the names of station {" << box->stationId
-                       << "} and after it could not be stored; the names stay typed";
+                       << "} were not stored; the mode stays with the names as typed, nothing "
+                          "is sent";
             showSimpleDialog(QString::fromLatin1(NAMES_NOT_SAVED_TITLE),
                              QString::fromLatin1(NAMES_NOT_SAVED_TEXT), [] {});
             return;

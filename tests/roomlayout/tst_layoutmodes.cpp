@@ -1,5 +1,6 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "console/retinapixmap.h"
 #include "console/settingsmenu.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
@@ -18,6 +19,8 @@
 #include "ui_wizardcompleteform.h"
 #include "windowfixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -56,6 +59,8 @@ private slots:
     void stationAssignmentMode();
     void namesStoredAsTyped_data();
     void namesStoredAsTyped();
+    void refusedNamesStayTyped_data();
+    void refusedNamesStayTyped();
 
     void assignmentWizardNextHidesItFirst();
     void assignmentWizardOnANewClass_data();
@@ -74,6 +79,8 @@ private:
     // The stored place of each station, read through a connection of its own,
     // which sees only what was committed.
     QMap<int, QPoint> committedPlaces() const;
+    // A student's name as committed, read the same way.
+    QString committedName(int studentId) const;
     void openSettingsMenu();
     // Event timestamps, far from a fresh frame's stored release of 0.
     ulong later(ulong ms = 1000) { return clock += ms; }
@@ -201,6 +208,18 @@ QMap<int, QPoint> TestLayoutModes::committedPlaces() const
     return places;
 }
 
+QString TestLayoutModes::committedName(int studentId) const
+{
+    committedPlaces(); // opens the observing connection
+    QSqlQuery query(QSqlDatabase::database(QString::fromLatin1(OBSERVER)));
+    query.prepare(QStringLiteral("SELECT name FROM student WHERE id = :id;"));
+    query.bindValue(QStringLiteral(":id"), studentId);
+    if (!query.exec() || !query.next()) {
+        return QStringLiteral("<no student>");
+    }
+    return query.value(0).toString();
+}
+
 void TestLayoutModes::openSettingsMenu()
 {
     window->ui->settingsButton->click();
@@ -240,6 +259,14 @@ void TestLayoutModes::roomLayoutModeFromTheMenu()
 void TestLayoutModes::roomLayoutDoneStoresAndSends()
 {
     enterRoom({1, 2, 3});
+    // The teacher listens in on station 1 before laying out the room.
+    window->ui->practiceModeButton->click();
+    StudentFrame* listened = tile(1)->ui->studentFrame;
+    const ulong first = later();
+    mouse::click(listened, first);
+    mouse::click(listened, first + 200);
+    QCOMPARE(int(listened->headphoneState), int(HeadphoneMonitor));
+    QVERIFY(!tile(1)->ui->headphoneLabel->pixmap(Qt::ReturnByValue).isNull());
     window->enterRoomLayoutMode();
     tile(2)->move(48, 96);
     window->ui->roomLayoutDoneButton->click();
@@ -258,9 +285,25 @@ void TestLayoutModes::roomLayoutDoneStoresAndSends()
         QVERIFY(!box->movable);
         QVERIFY(box->ui->studentIcon->isVisible());
         QVERIFY(!box->ui->portNumber->isVisible());
+        QVERIFY(box->ui->portNumberSplit_0->isHidden());
+        QVERIFY(box->ui->portNumberSplit_1->isHidden());
+        QVERIFY(!box->ui->studentIconSplit_0->isHidden());
+        QVERIFY(!box->ui->studentIconSplit_1->isHidden());
+        // The whole-station headphone icon is blank, whatever the seat's state.
+        QVERIFY(box->ui->headphoneLabel->pixmap(Qt::ReturnByValue).isNull());
     }
     QVERIFY(!window->wizardCompleteForm->isVisible());
     QVERIFY(!window->helpDialogForm->isVisible());
+
+    // The seat still listens; its icon comes back with its next change.
+    QCOMPARE(int(listened->headphoneState), int(HeadphoneMonitor));
+    QCOMPARE(int(tile(2)->ui->studentFrame->headphoneState), int(HeadphoneNone));
+    const ulong again = later();
+    mouse::click(listened, again);
+    mouse::click(listened, again + 200);
+    QCOMPARE(int(listened->headphoneState), int(HeadphoneTalk));
+    QCOMPARE(tile(1)->ui->headphoneLabel->pixmap(Qt::ReturnByValue).toImage(),
+             retinaPixmap(QStringLiteral(":/res/headphones-mic.png")).toImage());
 }
 
 void TestLayoutModes::doubleClickInRoomLayoutChangesNoSeat()
@@ -597,6 +640,108 @@ void TestLayoutModes::namesStoredAsTyped()
     if (split) {
         QCOMPARE(box->ui->studentNameLabelSplit_1->text(), second);
         QCOMPARE(box->ui->studentNameLabelSplit_1->textFormat(), Qt::PlainText);
+    }
+}
+
+void TestLayoutModes::refusedNamesStayTyped_data()
+{
+    QTest::addColumn<bool>("split");
+    // What fails: "name" an update of the second station's names, "commit"
+    // the commit of a split station's pair, "copy" the export's copy of the
+    // stored names.
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("whole stations, a name refused") << false << "name";
+    QTest::newRow("split stations, a name refused") << true << "name";
+    QTest::newRow("split stations, the commit refused") << true << "commit";
+    QTest::newRow("stored, but the copy for the unit fails") << true << "copy";
+}
+
+void TestLayoutModes::refusedNamesStayTyped()
+{
+    QFETCH(bool, split);
+    QFETCH(QString, failure);
+
+    enterRoom({5, 6}, split);
+    window->enterStationAssignmentMode();
+    const QStringList typed = {QStringLiteral("Ada"), QStringLiteral("Bea"), QStringLiteral("Cy"),
+                               QStringLiteral("Dov")};
+    QVector<QLineEdit*> edits;
+    for (const int port : {5, 6}) {
+        StudentBox* box = tile(port);
+        edits << (split ? box->ui->studentNameEditSplit_0 : box->ui->studentNameEdit);
+        if (split) {
+            edits << box->ui->studentNameEditSplit_1;
+        }
+    }
+    for (int i = 0; i < edits.size(); ++i) {
+        edits[i]->selectAll();
+        QTest::keyClicks(edits[i], typed.at(i));
+    }
+    StudentBox* second = tile(6);
+    const int refusedStudent = second->ui->studentBoxFrameSplit_0->studentId;
+
+    const QString copyPath = TavikDatabase::getDBPath(QStringLiteral("ondrel-export.db"));
+    if (failure == QLatin1String("name")) {
+        QSqlQuery trigger;
+        QVERIFY(trigger.exec(
+            QStringLiteral("CREATE TRIGGER refuse_name BEFORE UPDATE ON student WHEN OLD.id = %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                .arg(refusedStudent)));
+    } else if (failure == QLatin1String("commit")) {
+        db->refuseCommit = true;
+    } else {
+        // Nothing can be written where the copy goes.
+        QVERIFY(QDir().mkpath(copyPath + QStringLiteral("/in-the-way")));
+    }
+    window->ui->stationAssignmentDoneButton->click();
+
+    // The mode stays with the names as typed, and the teacher is told.
+    QCOMPARE(title(), window->ui->titleStationAssignmentPage);
+    QCOMPARE(footer(), window->ui->stationAssignmentPage);
+    for (const int port : {5, 6}) {
+        QCOMPARE(tile(port)->ui->stackedWidget->currentWidget(),
+                 split ? tile(port)->ui->setupPageSplit : tile(port)->ui->setupPage);
+    }
+    for (int i = 0; i < edits.size(); ++i) {
+        QCOMPARE(edits[i]->text(), typed.at(i));
+    }
+    QVERIFY(window->helpDialogForm->isVisible());
+    QCOMPARE(window->helpDialogForm->ui->label_2->text(), QStringLiteral("Station Assignment"));
+    const QString told = window->helpDialogForm->ui->helpLabel->text();
+    QVERIFY2(told.contains(QLatin1String("press Done to try again")), qPrintable(told));
+    QCOMPARE(told.contains(QLatin1String("Teacher Unit")), failure == QLatin1String("copy"));
+    // Nothing went towards the unit; only the copy that failed was tried.
+    QCOMPARE(db->exports, failure == QLatin1String("copy") ? 1 : 0);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QVERIFY(window->tftpBuffer.isEmpty());
+    // The refused station's names are not stored, and no transaction was
+    // left open.
+    QCOMPARE(committedName(refusedStudent), failure == QLatin1String("copy")
+                                                ? typed.at(split ? 2 : 1)
+                                                : QStringLiteral("Student 6"));
+    QVERIFY(!db->transactionFailed());
+    window->db->updateClassName(1, QStringLiteral("Room 4"));
+    {
+        QSqlQuery query(QSqlDatabase::database(QString::fromLatin1(OBSERVER)));
+        QVERIFY(query.exec(QStringLiteral("SELECT name FROM class WHERE id = 1;")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("Room 4"));
+    }
+
+    // Once the cause is gone, Done stores the names as typed and sends them.
+    QSqlQuery().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_name;"));
+    db->refuseCommit = false;
+    QVERIFY(QDir(copyPath).removeRecursively() || !QFileInfo::exists(copyPath));
+    window->helpDialogForm->ui->okButton->click();
+    window->ui->stationAssignmentDoneButton->click();
+    QCOMPARE(title(), window->ui->titlePlayPage);
+    QVERIFY(!window->helpDialogForm->isVisible());
+    QCOMPARE(db->exports, failure == QLatin1String("copy") ? 2 : 1);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
+    QCOMPARE(committedName(refusedStudent), typed.at(split ? 2 : 1));
+    if (split) {
+        QCOMPARE(committedName(second->ui->studentBoxFrameSplit_1->studentId), typed.at(3));
     }
 }
 
