@@ -19,18 +19,7 @@ constexpr const char* SQLITE_DRIVER = "QSQLITE";
 constexpr int MAX_TEACHER_COUNT_BEFORE_INSERT = TavikDatabase::MAX_TEACHERS - 1;
 constexpr int MAX_CLASS_COUNT_BEFORE_INSERT = TavikDatabase::MAX_CLASSES_PER_TEACHER - 1;
 
-constexpr const char* SIDE_FILE_SUFFIXES[] = {"-wal", "-shm"};
-
-// Deletes a database file together with the write-ahead log and shared-memory
-// files SQLite may have left beside it, so that a new file at the same path
-// never picks up pages of the old one.
-void removeDatabaseFile(const QString& path)
-{
-    QFile::remove(path);
-    for (const char* suffix : SIDE_FILE_SUFFIXES) {
-        QFile::remove(path + QLatin1String(suffix));
-    }
-}
+constexpr const char* SIDE_FILE_SUFFIXES[] = {"-wal", "-shm", "-journal"};
 
 // A file that has to make way for a new database may still hold a school's
 // teachers and classes: a conversion that failed half-way, a file another
@@ -58,7 +47,7 @@ void setAsideDatabaseFile(const QString& path)
             return;
         }
     }
-    removeDatabaseFile(path);
+    TavikDatabase::removeDatabaseFile(path);
 }
 
 // The engine handle behind Qt's SQLite driver, or null when there is none.
@@ -188,6 +177,16 @@ QString TavikDatabase::getDBPath(QString fileName)
         dir.mkpath(QStringLiteral("."));
     }
     return dataDir + QDir::separator() + fileName;
+}
+
+bool TavikDatabase::removeDatabaseFile(const QString& path)
+{
+    bool removed = !QFileInfo::exists(path) || QFile::remove(path);
+    for (const char* suffix : SIDE_FILE_SUFFIXES) {
+        const QString side = path + QLatin1String(suffix);
+        removed = (!QFileInfo::exists(side) || QFile::remove(side)) && removed;
+    }
+    return removed;
 }
 
 // ---------------------------------------------------------------------------

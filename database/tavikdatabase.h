@@ -33,6 +33,10 @@ public:
     // Full path of fileName in the per-user application data directory, which
     // is created when missing.
     static QString getDBPath(QString fileName);
+    // Deletes a database file together with the log, index and journal files
+    // SQLite may have left beside it, so that a new file at the same path
+    // never picks up pages of the old one; false when one of them stays.
+    static bool removeDatabaseFile(const QString& path);
 
     bool initializeDatabase() override;
     void closeDatabase() override;

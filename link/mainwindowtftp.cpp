@@ -184,8 +184,10 @@ bool MainWindow::exportDatabaseToTU()
     // The unit stores what it is sent in place of the lab's database, and the
     // next console to pair takes it from there: only a copy that was written
     // whole and that a restore would accept may go. Anything less stays here,
-    // and the unit keeps the copy it has until an export succeeds.
-    if (!db->backupDatabaseToFile(path)) {
+    // and the unit keeps the copy it has until an export succeeds. The copy is
+    // made anew each time, so that whatever befell the last one (a disk that
+    // filled up, damage) cannot stand in the way of this one.
+    if (!TavikDatabase::removeDatabaseFile(path) || !db->backupDatabaseToFile(path)) {
         qWarning().noquote() << "exportDatabaseToTU: the copy" << path
                              << "could not be written whole; nothing is sent, the unit keeps its "
                                 "copy";
