@@ -19,8 +19,6 @@
 #include "ui_wizardcompleteform.h"
 #include "windowfixture.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -54,6 +52,8 @@ private slots:
     void wizardCompleteShowsOnceAfterTheWizard();
     void automaticLayout();
     void automaticLayoutStopsAtPort32();
+    void refusedStationIsNotPlaced_data();
+    void refusedStationIsNotPlaced();
 
     void stationAssignmentMode_data();
     void stationAssignmentMode();
@@ -81,6 +81,8 @@ private:
     QMap<int, QPoint> committedPlaces() const;
     // A student's name as committed, read the same way.
     QString committedName(int studentId) const;
+    // No transaction was left open: the next write is committed at once.
+    void verifyNoTransactionLeftOpen();
     void openSettingsMenu();
     // Event timestamps, far from a fresh frame's stored release of 0.
     ulong later(ulong ms = 1000) { return clock += ms; }
@@ -96,6 +98,11 @@ public:
     bool backupDatabaseToFile(QString path) const override
     {
         ++exports;
+        if (refuseCopy) {
+            qWarning() << "backupDatabaseToFile: copy into" << path << "failed:"
+                       << "refused by the test";
+            return false;
+        }
         return TavikDatabase::backupDatabaseToFile(path);
     }
     bool commitTransaction() override
@@ -110,6 +117,8 @@ public:
 
     mutable int exports = 0;
     bool refuseCommit = false;
+    // The copy for the unit fails, as on a disk that is full.
+    bool refuseCopy = false;
 };
 
 namespace {
@@ -218,6 +227,16 @@ QString TestLayoutModes::committedName(int studentId) const
         return QStringLiteral("<no student>");
     }
     return query.value(0).toString();
+}
+
+void TestLayoutModes::verifyNoTransactionLeftOpen()
+{
+    window->db->updateClassName(1, QStringLiteral("Room 4"));
+    committedPlaces(); // opens the observing connection
+    QSqlQuery query(QSqlDatabase::database(QString::fromLatin1(OBSERVER)));
+    QVERIFY(query.exec(QStringLiteral("SELECT name FROM class WHERE id = 1;")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("Room 4"));
 }
 
 void TestLayoutModes::openSettingsMenu()
@@ -426,14 +445,7 @@ void TestLayoutModes::refusedLayoutStoresNothing()
     QVERIFY(!window->wizardCompleteForm->isVisible());
     QVERIFY(window->ui->roomLayoutDoneButton->property("cameFromWizard").toBool());
 
-    // No transaction was left open: the next write is committed at once.
-    window->db->updateClassName(1, QStringLiteral("Room 4"));
-    {
-        QSqlQuery query(QSqlDatabase::database(QString::fromLatin1(OBSERVER)));
-        QVERIFY(query.exec(QStringLiteral("SELECT name FROM class WHERE id = 1;")));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toString(), QStringLiteral("Room 4"));
-    }
+    verifyNoTransactionLeftOpen();
 
     // Once the cause is gone, Done stores the room as dragged.
     QSqlQuery().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_move;"));
@@ -516,6 +528,51 @@ void TestLayoutModes::automaticLayoutStopsAtPort32()
     }
     QCOMPARE(ports, expected);
     QCOMPARE(window->visibleStudentBoxes_().size(), 32);
+}
+
+void TestLayoutModes::refusedStationIsNotPlaced_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("the automatic layout") << true;
+    QTest::newRow("stations placed as they turn up") << false;
+}
+
+void TestLayoutModes::refusedStationIsNotPlaced()
+{
+    QFETCH(bool, automatic);
+    enterRoom({1});
+    // Ports 1, 2, 7 and 9 present; the database refuses port 7's station.
+    window->tavikState.healthyMask.set((1u << 0) | (1u << 1) | (1u << 6) | (1u << 8));
+    QSqlQuery trigger;
+    QVERIFY(trigger.exec(QStringLiteral("CREATE TRIGGER refuse_station BEFORE INSERT ON station "
+                                        "WHEN NEW.port = 7 BEGIN SELECT RAISE(ABORT, 'refused'); "
+                                        "END;")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^adding student box failed")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "station 7 could not be stored; it and the stations "
+                                           "after it are not placed")));
+    if (automatic) {
+        window->layoutRoomAutomatically(0);
+    } else {
+        window->numberOfHealthyStudentsHasChanged();
+    }
+
+    // Only what was stored shows, and the refused station left nothing.
+    QVector<int> stored;
+    QVERIFY(window->db->forEachStation(1, [&stored](const Station& s) { stored.append(s.port); }));
+    QCOMPARE(stored, QVector<int>({1, 2}));
+    QCOMPARE(committedPlaces().keys(), QList<int>({1, 2}));
+    QVector<int> shown;
+    for (const StudentBox* box : window->visibleStudentBoxes_()) {
+        shown.append(box->port);
+    }
+    QCOMPARE(shown, stored);
+    QVERIFY(!db->transactionFailed());
+    // What was stored is whole, and placing on presence sends it; the
+    // automatic layout sends nothing by itself.
+    QCOMPARE(db->exports, automatic ? 0 : 1);
+    verifyNoTransactionLeftOpen();
 }
 
 void TestLayoutModes::stationAssignmentMode_data()
@@ -681,7 +738,6 @@ void TestLayoutModes::refusedNamesStayTyped()
     StudentBox* second = tile(6);
     const int refusedStudent = second->ui->studentBoxFrameSplit_0->studentId;
 
-    const QString copyPath = TavikDatabase::getDBPath(QStringLiteral("ondrel-export.db"));
     if (failure == QLatin1String("name")) {
         QSqlQuery trigger;
         QVERIFY(trigger.exec(
@@ -691,8 +747,7 @@ void TestLayoutModes::refusedNamesStayTyped()
     } else if (failure == QLatin1String("commit")) {
         db->refuseCommit = true;
     } else {
-        // Nothing can be written where the copy goes.
-        QVERIFY(QDir().mkpath(copyPath + QStringLiteral("/in-the-way")));
+        db->refuseCopy = true;
     }
     window->ui->stationAssignmentDoneButton->click();
 
@@ -721,18 +776,12 @@ void TestLayoutModes::refusedNamesStayTyped()
                                                 ? typed.at(split ? 2 : 1)
                                                 : QStringLiteral("Student 6"));
     QVERIFY(!db->transactionFailed());
-    window->db->updateClassName(1, QStringLiteral("Room 4"));
-    {
-        QSqlQuery query(QSqlDatabase::database(QString::fromLatin1(OBSERVER)));
-        QVERIFY(query.exec(QStringLiteral("SELECT name FROM class WHERE id = 1;")));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toString(), QStringLiteral("Room 4"));
-    }
+    verifyNoTransactionLeftOpen();
 
     // Once the cause is gone, Done stores the names as typed and sends them.
     QSqlQuery().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_name;"));
     db->refuseCommit = false;
-    QVERIFY(QDir(copyPath).removeRecursively() || !QFileInfo::exists(copyPath));
+    db->refuseCopy = false;
     window->helpDialogForm->ui->okButton->click();
     window->ui->stationAssignmentDoneButton->click();
     QCOMPARE(title(), window->ui->titlePlayPage);
