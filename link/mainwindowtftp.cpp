@@ -188,15 +188,17 @@ bool MainWindow::exportDatabaseToTU()
     // made anew each time, so that whatever befell the last one (a disk that
     // filled up, damage) cannot stand in the way of this one.
     if (!TavikDatabase::removeDatabaseFile(path) || !db->backupDatabaseToFile(path)) {
-        qWarning().noquote() << "exportDatabaseToTU: the copy" << path
-                             << "could not be written whole; nothing is sent, the unit keeps its "
-                                "copy";
+        qWarning().noquote() << QStringLiteral("exportDatabaseToTU: the copy %1 could not be "
+                                               "written whole; nothing is sent, the unit keeps "
+                                               "its copy")
+                                    .arg(path);
         return false;
     }
     QString reason;
     if (!probeBackupFile(path, &reason)) {
-        qWarning().noquote() << "exportDatabaseToTU: the copy" << path << "is refused (" << reason
-                             << "); nothing is sent, the unit keeps its copy";
+        qWarning().noquote() << QStringLiteral("exportDatabaseToTU: the copy %1 is refused (%2); "
+                                               "nothing is sent, the unit keeps its copy")
+                                    .arg(path, reason);
         return false;
     }
     return exportFileToTU(QLatin1String(DATABASE_TRANSFER_NAME), path, true);
