@@ -315,7 +315,7 @@ void TestDatabaseOperations::addStudentBoxFailureWritesNothing_data()
     QTest::newRow("station row refused after both students") << "station refused";
     // As a full or busy disk refuses it; the transaction would stay open.
     QTest::newRow("commit refused") << "commit refused";
-    // Part of a caller's batch, which is then rolled back.
+    // Inside a caller's batch, which is then rolled back.
     QTest::newRow("in a batch rolled back") << "batch";
 }
 
