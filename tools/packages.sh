@@ -5,7 +5,7 @@ ZO_BUILD_PACKAGES=(
     fonts-liberation2 fontconfig base-files iproute2
 )
 ZO_RUN_PACKAGES=(xvfb xauth x11-apps imagemagick)
-ZO_TEST_PACKAGES=(zlib1g-dev libbenchmark-dev xvfb xauth util-linux mount)
+ZO_TEST_PACKAGES=(zlib1g-dev libbenchmark-dev xvfb xauth)
 
 # Installs whichever of the given packages are missing. Needs root or sudo.
 zo_install_packages() {
