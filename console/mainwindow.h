@@ -76,8 +76,13 @@ public:
     QHostAddress pairedWithQHostAddress() const;
 
     // Transfers of files to and from the Teacher Unit.
-    void exportDatabaseToTU();
-    void exportFileToTU(QString name, QString path, bool withHeader);
+    // Sends the unit a copy of the database, and only one that was written
+    // whole and would pass a restore's check; false (logged, nothing sent,
+    // the unit keeps its copy) otherwise. Nothing to send (demo mode) or an
+    // export that waits for a firmware update counts as true.
+    bool exportDatabaseToTU();
+    // False when the file could not be read (logged); nothing is sent then.
+    bool exportFileToTU(QString name, QString path, bool withHeader);
     void importDatabaseFromTU();
 
     // Routing.
@@ -95,7 +100,9 @@ public:
     // Teacher, class and the room's stations.
     void loginAsTeacher(int teacherId, int classId, bool noWizard);
     void logoutTeacher();
-    void copyRoomLayoutFromDefaultClass(int classId);
+    // The built-in class's stations copied into the class as one batch;
+    // false, with nothing of it stored, when any of it failed.
+    bool copyRoomLayoutFromDefaultClass(int classId);
     void refreshStations();
     void numberOfHealthyStudentsHasChanged();
     int currentClassId() const { return classId; }
@@ -147,7 +154,8 @@ public:
 signals:
     void teacherRefresh();
     void refreshClasses(int teacherid);
-    // The database went to the Teacher Unit (nothing goes in demo mode).
+    // An export to the Teacher Unit was started, or tried and refused (none is
+    // tried in demo mode); the export after it sends all changes again.
     void databaseExported();
 
 public slots:

@@ -20,6 +20,13 @@ constexpr char LAYOUT_NOT_SAVED_TITLE[] = "Room Layout";
 constexpr char LAYOUT_NOT_SAVED_TEXT[] =
     "The room layout could not be saved. The stations stay where you moved them; press Done "
     "to try again.";
+constexpr char NAMES_NOT_SAVED_TITLE[] = "Station Assignment";
+constexpr char NAMES_NOT_SAVED_TEXT[] =
+    "The student names could not be saved. They stay as you typed them; press Done to try "
+    "again.";
+constexpr char NAMES_NOT_SENT_TEXT[] =
+    "The student names could not be sent to the Teacher Unit. They stay as you typed them; "
+    "press Done to try again.";
 
 // What a name edit holds, for the database. A null string would be stored as
 // NULL instead of an empty name; the edits give empty ones, and this keeps it
@@ -108,7 +115,12 @@ void MainWindow::layoutRoomAutomatically(int numStations)
         automaticLayoutIndices(numStations, healthyStudents()), ui->onlyPage->size(), shownPorts);
     // Stored at once; the teacher refines the places in room-layout mode.
     for (const AutomaticPlacement& placement : placements) {
-        db->addStudentBox(placement.port, placement.x, placement.y, classId);
+        if (!db->addStudentBox(placement.port, placement.x, placement.y, classId)) {
+            // Only stored stations become tiles; the rest would fail alike.
+            qWarning() << "layoutRoomAutomatically: station" << placement.port
+                       << "could not be stored; it and the stations after it are not placed";
+            break;
+        }
     }
 
     refreshStations();
@@ -147,14 +159,29 @@ void MainWindow::on_stationAssignmentDoneButton_clicked()
 {
     const QVector<StudentBox*> boxes = visibleStudentBoxes_();
     for (const StudentBox* box : boxes) {
-        if (box->split) {
-            db->updateSplitStudentNames(box->stationId,
-                                        nameToStore(box->ui->studentNameEditSplit_0),
-                                        nameToStore(box->ui->studentNameEditSplit_1));
-        } else {
-            db->updateStudentName(box->stationId, nameToStore(box->ui->studentNameEdit));
+        const bool stored =
+            box->split
+                ? db->updateSplitStudentNames(box->stationId,
+                                              nameToStore(box->ui->studentNameEditSplit_0),
+                                              nameToStore(box->ui->studentNameEditSplit_1))
+                : db->updateStudentName(box->stationId, nameToStore(box->ui->studentNameEdit));
+        if (!stored) {
+            // The mode stays with the names as typed, so Done can be tried
+            // again; the unit keeps the names it has.
+            qWarning() << "station assignment: the names of station {" << box->stationId
+                       << "} were not stored; the mode stays with the names as typed, nothing "
+                          "is sent";
+            showSimpleDialog(QString::fromLatin1(NAMES_NOT_SAVED_TITLE),
+                             QString::fromLatin1(NAMES_NOT_SAVED_TEXT), [] {});
+            return;
         }
     }
+    if (!exportDatabaseToTU()) {
+        // Stored here, but not on the unit, from which the next console to
+        // pair takes its names: the teacher may try again at once.
+        showSimpleDialog(QString::fromLatin1(NAMES_NOT_SAVED_TITLE),
+                         QString::fromLatin1(NAMES_NOT_SENT_TEXT), [] {});
+        return;
+    }
     on_doneButton_clicked();
-    exportDatabaseToTU();
 }

@@ -40,8 +40,10 @@ void MainWindow::loginAsTeacher(int teacherId, int classId, bool noWizard)
         if (!hasStudents) {
             // A new class starts with the built-in class's room, and the
             // teacher is led to name its students.
-            copyRoomLayoutFromDefaultClass(classId);
-            if (!noWizard) {
+            // A room that could not be stored is copied again at the next
+            // login (the class still has no students); there is nothing to
+            // name until then.
+            if (copyRoomLayoutFromDefaultClass(classId) && !noWizard) {
                 showDialog(stationAssignmentWizard);
             }
         }
@@ -58,7 +60,7 @@ void MainWindow::loginAsTeacher(int teacherId, int classId, bool noWizard)
     lastHealthyMask = 0;
 }
 
-void MainWindow::copyRoomLayoutFromDefaultClass(int classId)
+bool MainWindow::copyRoomLayoutFromDefaultClass(int classId)
 {
     // Listed first and added afterwards: adding stations while the list is
     // being read would hand the new ones to the reader again when the target
@@ -66,9 +68,23 @@ void MainWindow::copyRoomLayoutFromDefaultClass(int classId)
     QVector<Station> stations;
     db->forEachStation(DEFAULT_CLASS_ID,
                        [&stations](const Station& station) { stations.append(station); });
+    // One batch: a room copied in part would stay so, since a class with
+    // students is never given the room again.
+    db->startTransaction();
+    bool stored = true;
     for (const Station& station : stations) {
-        db->addStudentBox(station.port, station.x, station.y, classId);
+        if (!db->addStudentBox(station.port, station.x, station.y, classId)) {
+            stored = false;
+            break;
+        }
     }
+    if (stored && !db->transactionFailed() && db->commitTransaction()) {
+        return true;
+    }
+    db->rollbackTransaction();
+    qWarning() << "copying the room of the default class into class {" << classId
+               << "} failed: rolled back, the class has no stations yet";
+    return false;
 }
 
 std::pair<Teacher, bool> MainWindow::currentTeacher() const

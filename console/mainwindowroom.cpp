@@ -115,7 +115,9 @@ void MainWindow::refreshStations()
             cursor = studentBoxes.end();
         }
         box->setSplit(theClass.split != 0);
-        tavikState.classSplit.set(static_cast<std::uint32_t>(theClass.split));
+        // The unit knows 1 and 0; a restored or imported file may hold any
+        // other value for a split class.
+        tavikState.classSplit.set(theClass.split != 0 ? 1u : 0u);
 
         box->ui->studentNameLabel->setText(row.name0);
         box->ui->studentNameEdit->setText(row.name0);
@@ -164,7 +166,11 @@ void MainWindow::numberOfHealthyStudentsHasChanged()
     }
 
     bool added = false;
+    bool failed = false;
     for (const int m : present) {
+        if (failed) {
+            break;
+        }
         if (shown.contains(m)) {
             continue;
         }
@@ -184,10 +190,19 @@ void MainWindow::numberOfHealthyStudentsHasChanged()
                     }
                 }
                 if (free) {
-                    db->addStudentBox(m + 1, x, y, classId);
-                    refreshStations();
                     placed = true;
-                    added = true;
+                    if (db->addStudentBox(m + 1, x, y, classId)) {
+                        refreshStations();
+                        added = true;
+                    } else {
+                        // Only stored stations become tiles; the rest would
+                        // fail alike. They are placed at the next change of
+                        // presence or login.
+                        qWarning() << "placing present stations: station" << m + 1
+                                   << "could not be stored; it and the stations after it are "
+                                      "not placed";
+                        failed = true;
+                    }
                 }
             }
         }

@@ -19,18 +19,7 @@ constexpr const char* SQLITE_DRIVER = "QSQLITE";
 constexpr int MAX_TEACHER_COUNT_BEFORE_INSERT = TavikDatabase::MAX_TEACHERS - 1;
 constexpr int MAX_CLASS_COUNT_BEFORE_INSERT = TavikDatabase::MAX_CLASSES_PER_TEACHER - 1;
 
-constexpr const char* SIDE_FILE_SUFFIXES[] = {"-wal", "-shm"};
-
-// Deletes a database file together with the write-ahead log and shared-memory
-// files SQLite may have left beside it, so that a new file at the same path
-// never picks up pages of the old one.
-void removeDatabaseFile(const QString& path)
-{
-    QFile::remove(path);
-    for (const char* suffix : SIDE_FILE_SUFFIXES) {
-        QFile::remove(path + QLatin1String(suffix));
-    }
-}
+constexpr const char* SIDE_FILE_SUFFIXES[] = {"-wal", "-shm", "-journal"};
 
 // A file that has to make way for a new database may still hold a school's
 // teachers and classes: a conversion that failed half-way, a file another
@@ -58,7 +47,7 @@ void setAsideDatabaseFile(const QString& path)
             return;
         }
     }
-    removeDatabaseFile(path);
+    TavikDatabase::removeDatabaseFile(path);
 }
 
 // The engine handle behind Qt's SQLite driver, or null when there is none.
@@ -72,6 +61,22 @@ sqlite3* sqliteHandle(const QSqlDatabase& database)
         return nullptr;
     }
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Puts a database connection into rollback-journal mode; false when it stays
+// in another one (the engine answers with the mode it is in).
+bool setRollbackJournal(sqlite3* database)
+{
+    QByteArray mode;
+    const auto keepMode = [](void* out, int columns, char** values, char**) {
+        if (columns > 0 && values[0] != nullptr) {
+            *static_cast<QByteArray*>(out) = QByteArray(values[0]).toLower();
+        }
+        return 0;
+    };
+    return sqlite3_exec(database, "PRAGMA journal_mode = DELETE;", keepMode, &mode, nullptr) ==
+               SQLITE_OK &&
+           mode == "delete";
 }
 
 // Row readers: the record of the row the query stands on, each field from its
@@ -172,6 +177,16 @@ QString TavikDatabase::getDBPath(QString fileName)
         dir.mkpath(QStringLiteral("."));
     }
     return dataDir + QDir::separator() + fileName;
+}
+
+bool TavikDatabase::removeDatabaseFile(const QString& path)
+{
+    bool removed = !QFileInfo::exists(path) || QFile::remove(path);
+    for (const char* suffix : SIDE_FILE_SUFFIXES) {
+        const QString side = path + QLatin1String(suffix);
+        removed = (!QFileInfo::exists(side) || QFile::remove(side)) && removed;
+    }
+    return removed;
 }
 
 // ---------------------------------------------------------------------------
@@ -309,13 +324,13 @@ bool TavikDatabase::factoryResetDatabase()
     return initializeDatabase();
 }
 
-void TavikDatabase::backupDatabaseToFile(QString path) const
+bool TavikDatabase::backupDatabaseToFile(QString path) const
 {
     qDebug() << "backupDatabaseToFile: " << path;
 
     sqlite3* source = sqliteHandle(connection);
     if (!source) {
-        return;
+        return false;
     }
 
     // SQLite takes file names as UTF-8 whatever the locale says.
@@ -323,24 +338,40 @@ void TavikDatabase::backupDatabaseToFile(QString path) const
     if (sqlite3_open(path.toUtf8().constData(), &destination) != SQLITE_OK) {
         qDebug() << "Failed to open backup file: " << path;
         sqlite3_close(destination); // sqlite3_open hands out a handle even when it fails
-        return;
+        return false;
     }
     qDebug() << "Sqlite3 pointer: " << static_cast<const void*>(destination);
 
-    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
-    if (backup) {
-        qDebug() << "Backup datapase pointer: " << static_cast<const void*>(backup);
-        const int stepResult = sqlite3_backup_step(backup, -1);
-        const int finishResult = sqlite3_backup_finish(backup);
-        if (stepResult != SQLITE_DONE || finishResult != SQLITE_OK) {
-            qWarning() << "backupDatabaseToFile: copy into" << path
-                       << "failed:" << sqlite3_errmsg(destination);
+    // An earlier copy at the path carries the write-ahead-log flag of the
+    // database it came from. Copied into in that mode, the pages would wait in
+    // a log beside the file until it is closed, and a log that cannot be
+    // emptied then (a full disk) would leave the file itself half old, half
+    // new. With a rollback journal the file is whole once the copy reports
+    // success, and an earlier copy is back as it was when it fails.
+    bool whole = setRollbackJournal(destination);
+    if (whole) {
+        sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
+        if (backup) {
+            qDebug() << "Backup datapase pointer: " << static_cast<const void*>(backup);
+            const int stepResult = sqlite3_backup_step(backup, -1);
+            const int finishResult = sqlite3_backup_finish(backup);
+            whole = stepResult == SQLITE_DONE && finishResult == SQLITE_OK;
+        } else {
+            qWarning() << "backupDatabaseToFile: cannot copy into" << path << ":"
+                       << sqlite3_errmsg(destination);
+            sqlite3_close(destination);
+            return false;
         }
-    } else {
-        qWarning() << "backupDatabaseToFile: cannot copy into" << path << ":"
-                   << sqlite3_errmsg(destination);
     }
-    sqlite3_close(destination);
+    if (!whole) {
+        qWarning() << "backupDatabaseToFile: copy into" << path
+                   << "failed:" << sqlite3_errmsg(destination);
+    }
+    if (sqlite3_close(destination) != SQLITE_OK) {
+        qWarning() << "backupDatabaseToFile: cannot close" << path;
+        whole = false;
+    }
+    return whole;
 }
 
 void TavikDatabase::startTransaction()
@@ -363,8 +394,21 @@ bool TavikDatabase::commitTransaction()
 
 bool TavikDatabase::rollbackTransaction()
 {
+    const bool begun = transactionOpen;
     transactionOpen = false;
     statementFailed = false;
+    return rollBack(begun);
+}
+
+bool TavikDatabase::rollBack(bool begun)
+{
+    // Some failures (a full disk, an I/O error) make the engine roll the
+    // whole transaction back by itself; there is nothing left to undo then.
+    sqlite3* handle = sqliteHandle(connection);
+    if (begun && handle != nullptr && sqlite3_get_autocommit(handle) != 0) {
+        qDebug() << "the engine has rolled the transaction back already";
+        return true;
+    }
     if (!connection.rollback()) {
         qWarning() << "failed to roll back transaction: " << connection.lastError();
         return false;
@@ -379,6 +423,9 @@ bool TavikDatabase::transactionFailed() const
 
 bool TavikDatabase::execute(QSqlQuery& query) const
 {
+    if (!batchStillOpen()) {
+        return false;
+    }
     const bool ok = query.exec();
     if (!ok && transactionOpen) {
         statementFailed = true;
@@ -388,6 +435,9 @@ bool TavikDatabase::execute(QSqlQuery& query) const
 
 bool TavikDatabase::execute(QSqlQuery& query, const QString& statement) const
 {
+    if (!batchStillOpen()) {
+        return false;
+    }
     const bool ok = query.exec(statement);
     if (!ok && transactionOpen) {
         statementFailed = true;
@@ -395,15 +445,41 @@ bool TavikDatabase::execute(QSqlQuery& query, const QString& statement) const
     return ok;
 }
 
+bool TavikDatabase::batchStillOpen() const
+{
+    if (!transactionOpen) {
+        return true;
+    }
+    // A batch the engine has rolled back by itself (a full disk) or that
+    // could not be begun: its later statements would each be committed on
+    // their own, and the caller's rollback would leave them stored.
+    sqlite3* handle = sqliteHandle(connection);
+    if (handle != nullptr && sqlite3_get_autocommit(handle) != 0) {
+        if (!statementFailed) {
+            qWarning() << "the engine has rolled back the open transaction; its further "
+                          "statements are not run";
+        }
+        statementFailed = true;
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Teachers, classes, students and stations
 
-void TavikDatabase::addStudentBox(int port, int x, int y, int classId)
+bool TavikDatabase::addStudentBox(int port, int x, int y, int classId)
 {
     // Both students and the station go in together or not at all: a student
     // without its station would shift every later student of the class out of
-    // line with its seat.
-    const bool ownTransaction = connection.transaction();
+    // line with its seat. Inside a caller's batch they are part of it: a
+    // failure is noted for the caller, who rolls the whole batch back.
+    const bool inBatch = transactionOpen;
+    if (!inBatch && !connection.transaction()) {
+        qWarning() << "adding student box failed to execute transaction: "
+                   << connection.lastError();
+        return false;
+    }
     const QString name = QStringLiteral("Student %1").arg(port);
 
     QSqlQuery query;
@@ -433,15 +509,22 @@ void TavikDatabase::addStudentBox(int port, int x, int y, int classId)
 
     if (!ok) {
         qWarning() << "adding student box failed to execute transaction: " << query.lastError();
-        if (ownTransaction) {
-            connection.rollback();
+        if (!inBatch) {
+            rollBack(true);
         }
-        return;
+        return false;
+    }
+    if (inBatch) {
+        return true;
     }
     if (!connection.commit()) {
+        // Left open, the transaction would swallow every later change.
         qWarning() << "adding student box failed to execute transaction: "
                    << connection.lastError();
+        rollBack(true);
+        return false;
     }
+    return true;
 }
 
 void TavikDatabase::updateClassType(int classId, const QString& type)
@@ -557,8 +640,15 @@ bool TavikDatabase::updateSplitStudentNames(int stationId, const QString& name0,
         qWarning() << "failed to update student name{" << name1 << "}: " << query.lastError();
         ok = false;
     }
-    commitTransaction();
-    return ok;
+    // Both names or neither; and a transaction whose commit failed must not
+    // stay open, or every later change would wait in it.
+    if (!ok || transactionFailed() || !commitTransaction()) {
+        rollbackTransaction();
+        qWarning() << "updating the student names of station {" << stationId
+                   << "} failed: rolled back, both names are as they were";
+        return false;
+    }
+    return true;
 }
 
 std::pair<Class, bool> TavikDatabase::getClass(int classId) const

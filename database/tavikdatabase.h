@@ -33,14 +33,18 @@ public:
     // Full path of fileName in the per-user application data directory, which
     // is created when missing.
     static QString getDBPath(QString fileName);
+    // Deletes a database file together with the log, index and journal files
+    // SQLite may have left beside it, so that a new file at the same path
+    // never picks up pages of the old one; false when one of them stays.
+    static bool removeDatabaseFile(const QString& path);
 
     bool initializeDatabase() override;
     void closeDatabase() override;
-    void backupDatabaseToFile(QString path) const override;
+    bool backupDatabaseToFile(QString path) const override;
     bool factoryResetDatabase() override;
     void startTransaction() override;
     bool commitTransaction() override;
-    void addStudentBox(int port, int x, int y, int classId) override;
+    bool addStudentBox(int port, int x, int y, int classId) override;
     void updateClassType(int classId, const QString& type) override;
     void updateClassSplit(int classId, int split) override;
     void updateClassName(int classId, const QString& name) override;
@@ -90,6 +94,12 @@ private:
     // Runs a prepared statement, noting a failure inside an open transaction.
     bool execute(QSqlQuery& query) const;
     bool execute(QSqlQuery& query, const QString& statement) const;
+    // False (and the batch marked failed) while a transaction of this object
+    // is open in name only: never begun, or rolled back by the engine.
+    bool batchStillOpen() const;
+    // Rolls back the open transaction; `begun`: one that this object began,
+    // which the engine may have rolled back by itself already.
+    bool rollBack(bool begun);
     bool applyConversion(unsigned short version);
     void setUserVersion(unsigned short version);
     unsigned short getUserVersion();

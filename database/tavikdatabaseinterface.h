@@ -14,12 +14,18 @@ public:
 
     virtual bool initializeDatabase() = 0;
     virtual void closeDatabase() = 0;
-    virtual void backupDatabaseToFile(QString path) const = 0;
+    // True when the whole database was copied into the file at `path`; a copy
+    // that failed is logged.
+    virtual bool backupDatabaseToFile(QString path) const = 0;
     virtual bool factoryResetDatabase() = 0;
     virtual void startTransaction() = 0;
-    // False when the commit failed (logged); the transaction is then still open.
+    // False when the commit failed (logged); the transaction may then still be
+    // open, so the caller rolls it back.
     virtual bool commitTransaction() = 0;
-    virtual void addStudentBox(int port, int x, int y, int classId) = 0;
+    // True when the station and its two students were stored. Inside a batch
+    // of the caller's (startTransaction) they become part of it; otherwise
+    // they are committed at once, and a failure leaves nothing behind.
+    virtual bool addStudentBox(int port, int x, int y, int classId) = 0;
     virtual void updateClassType(int classId, const QString& type) = 0;
     virtual void updateClassSplit(int classId, int split) = 0;
     virtual void updateClassName(int classId, const QString& name) = 0;
@@ -27,6 +33,8 @@ public:
     virtual void updateTeacherName(int teacherId, const QString& name) = 0;
     virtual bool forEachClass(int teacherId, std::function<void(const Class&)> visitor) const = 0;
     virtual bool updateStudentName(int stationId, const QString& name) = 0;
+    // Both names in one transaction; false (logged, rolled back) when either
+    // update or the commit failed.
     virtual bool updateSplitStudentNames(int stationId, const QString& name0,
                                          const QString& name1) = 0;
     virtual std::pair<Class, bool> getClass(int classId) const = 0;

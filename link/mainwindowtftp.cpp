@@ -2,6 +2,7 @@
 // the database export and import and the firmware image. One buffer serves
 // every transfer; `tftpTransfer` says which one holds it.
 #include "console/mainwindow.h"
+#include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
 #include "database/tavikdatabaseinterface.h"
 #include "link/replacedatabasefile.h"
@@ -168,23 +169,42 @@ void received(MainWindow& window, const TftpPacket& packet, int size, const QHos
 
 } // namespace
 
-void MainWindow::exportDatabaseToTU()
+bool MainWindow::exportDatabaseToTU()
 {
     if (demoMode) {
-        return;
+        return true;
     }
     emit databaseExported();
     if (firmwareTimer != nullptr) {
         deferDatabaseExport(*this);
-        return;
+        return true;
     }
     tftpTransfer.exportPending = false;
     const QString path = TavikDatabase::getDBPath(QLatin1String(EXPORT_FILE));
-    db->backupDatabaseToFile(path);
-    exportFileToTU(QLatin1String(DATABASE_TRANSFER_NAME), path, true);
+    // The unit stores what it is sent in place of the lab's database, and the
+    // next console to pair takes it from there: only a copy that was written
+    // whole and that a restore would accept may go. Anything less stays here,
+    // and the unit keeps the copy it has until an export succeeds. The copy is
+    // made anew each time, so that whatever befell the last one (a disk that
+    // filled up, damage) cannot stand in the way of this one.
+    if (!TavikDatabase::removeDatabaseFile(path) || !db->backupDatabaseToFile(path)) {
+        qWarning().noquote() << QStringLiteral("exportDatabaseToTU: the copy %1 could not be "
+                                               "written whole; nothing is sent, the unit keeps "
+                                               "its copy")
+                                    .arg(path);
+        return false;
+    }
+    QString reason;
+    if (!probeBackupFile(path, &reason)) {
+        qWarning().noquote() << QStringLiteral("exportDatabaseToTU: the copy %1 is refused (%2); "
+                                               "nothing is sent, the unit keeps its copy")
+                                    .arg(path, reason);
+        return false;
+    }
+    return exportFileToTU(QLatin1String(DATABASE_TRANSFER_NAME), path, true);
 }
 
-void MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
+bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
 {
     if (firmwareTimer != nullptr) {
         if (withHeader) {
@@ -192,20 +212,20 @@ void MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
         } else {
             qDebug() << "exportFileToTU: a firmware update is already running";
         }
-        return;
+        return true;
     }
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug().noquote().nospace()
             << "Attempting to export file to TU failed: file not found: " << path;
-        return;
+        return false;
     }
     QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         qWarning().noquote() << "Attempting to export file to TU failed: cannot read" << path << ":"
                              << file.errorString();
-        return;
+        return false;
     }
 
     if (withHeader) {
@@ -236,6 +256,7 @@ void MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
         loginSplashForm->ui->firmwareUpdateProgressBar->setMaximum(
             quint16(tftpBuffer.size() / TftpPacket::BLOCK_SIZE));
     }
+    return true;
 }
 
 void MainWindow::importDatabaseFromTU()

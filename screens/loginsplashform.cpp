@@ -383,11 +383,12 @@ void LoginSplashForm::on_systemBackupButton_clicked()
     if (path.isEmpty()) {
         return;
     }
-    mw->db->backupDatabaseToFile(path);
     // A teacher who leaves believing there is a backup must have one that a
-    // restore takes.
-    QString reason;
-    if (!probeBackupFile(path, &reason)) {
+    // restore takes: a copy that failed over an older backup leaves that one,
+    // which the check alone would take for the new one.
+    const bool copied = mw->db->backupDatabaseToFile(path);
+    QString reason = QStringLiteral("the copy failed");
+    if (!copied || !probeBackupFile(path, &reason)) {
         qWarning().noquote() << "backup:" << path << "does not hold a usable copy:" << reason;
         mw->showSimpleDialog(
             QStringLiteral("There was a problem!"),

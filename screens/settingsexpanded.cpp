@@ -389,7 +389,14 @@ void SettingsExpanded::csvLinesToClass(QVector<QStringList> rows, int teacherId)
         return;
     }
     databaseChanged();
-    mw->copyRoomLayoutFromDefaultClass(classId);
+    if (!mw->copyRoomLayoutFromDefaultClass(classId)) {
+        // Without stations there is nobody to name; the class gets its room
+        // when it is first logged into.
+        qWarning() << "CSV class import: the new class has no room yet; its names were not "
+                      "imported";
+        refreshClasses();
+        return;
+    }
 
     db->startTransaction();
     QSqlQuery firstStudent;

@@ -37,6 +37,7 @@ private slots:
     void firmwareUpdate();
     void firmwareUpdateStalls();
     void firmwareUpdateUnpaired();
+    void firmwareAlreadyCurrent();
     void firmwareDuringTheRestoreExport();
     void restoreGoesToTheUnit();
     void factoryResetGoesToTheUnit();
@@ -213,6 +214,29 @@ void TestAboutUnit::firmwareUpdateUnpaired()
     clickFirmwareUpdate();
     QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(RUNNING_TEXT));
     QVERIFY(window->firmwareTimer != nullptr);
+}
+
+void TestAboutUnit::firmwareAlreadyCurrent()
+{
+    // The unit runs the version the program carries.
+    QVERIFY(startUnit({QStringLiteral("--firmware"), window->availableFirmwareVersion}));
+    pairAndImport();
+    QTRY_COMPARE(login()->ui->firmwareVersionLabel->text(),
+                 QStringLiteral("Firmware version: ") + window->availableFirmwareVersion);
+    QCOMPARE(login()->ui->firmwareUpdateLabel->text(),
+             QStringLiteral("The firmware is up to date."));
+    const int received = unitCount(QStringLiteral("tftp-received"));
+
+    // The button is hidden then; pressed all the same, it sends nothing and
+    // starts no watchdog.
+    clickFirmwareUpdate();
+    QVERIFY(window->firmwareTimer == nullptr);
+    QCOMPARE(login()->ui->firmwareUpdateLabel->text(),
+             QStringLiteral("The firmware is up to date."));
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QTest::qWait(1000);
+    QCOMPARE(unitCount(QStringLiteral("tftp-received")), received);
+    QCOMPARE(unit->status(QStringLiteral("firmware-image")), QStringLiteral("0"));
 }
 
 void TestAboutUnit::firmwareDuringTheRestoreExport()

@@ -40,6 +40,7 @@ private slots:
     void secondUnitWhilePairedChangesNothing();
     void otherControllerTakingTheUnitUnpairs();
     void watchdogAndPairingTimeout();
+    void pairingTimeoutKeepsTheTakeOverPage();
 
 private:
     // The address of another control application that the unit serves.
@@ -526,6 +527,39 @@ void TestControlLink::watchdogAndPairingTimeout()
     QCOMPARE(int(window->tavikState.getFennicTone()), 5);
     QCOMPARE(window->lastTuSequence, 0u);
     QCOMPARE(logCount(QStringLiteral("logoutTeacher")), 1);
+}
+
+void TestControlLink::pairingTimeoutKeepsTheTakeOverPage()
+{
+    // A class is taught; then another teacher's computer takes the unit.
+    showStations();
+    QVERIFY(unit->start({QStringLiteral("--controller-timeout"), QStringLiteral("0")}));
+    QTRY_VERIFY_WITH_TIMEOUT(isPaired() && unit->status(QStringLiteral("serving")) ==
+                                               qEnvironmentVariable("ZO_APP_ADDR"),
+                             PAIRING_WAIT_MS);
+    waitForAnswers(1);
+    QVERIFY(!window->loginSplashForm->isVisible());
+    unit->commandOk(QStringLiteral("adopt takeover"));
+    unit->commandOk(QStringLiteral("serve ") + otherController());
+    Ui_LoginSplashForm* login = window->loginSplashForm->ui;
+    QTRY_COMPARE_WITH_TIMEOUT(login->stackedWidget->currentWidget(), login->logoutOtherTeacherPage,
+                              PAIRING_WAIT_MS);
+    QVERIFY(window->loginSplashForm->isVisible());
+    QVERIFY(isPaired());
+
+    // The unit never names this computer again: 20 s after the last
+    // confirmation the pairing goes and the teacher is logged out, but the
+    // offer to take the unit back stays on the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() == 0, 25000);
+    QCOMPARE(logCount(QStringLiteral("pairing timeout")), 1);
+    QVERIFY(logCount(QStringLiteral("logoutTeacher")) >= 1);
+    QVERIFY(window->ui->practiceModeButton->isChecked());
+    QVERIFY(window->loginSplashForm->isVisible());
+    QCOMPARE(login->stackedWidget->currentWidget(), login->logoutOtherTeacherPage);
+    // The unit's further records, naming the other computer, leave it so.
+    waitForAnswers(2);
+    QCOMPARE(login->stackedWidget->currentWidget(), login->logoutOtherTeacherPage);
+    QCOMPARE(window->tavikState.unitAddressValue(), 0u);
 }
 
 QTEST_MAIN(TestControlLink)

@@ -418,7 +418,7 @@ void TestDatabaseLifecycle::backupOpensReadOnly()
 
     {
         LogCapture log;
-        db.backupDatabaseToFile(path);
+        QVERIFY(db.backupDatabaseToFile(path));
         QVERIFY(log.inOrder(QtDebugMsg, {"backupDatabaseToFile: ", "Sqlite3 pointer: ",
                                          "Backup datapase pointer: "}));
         QCOMPARE(log.count(QtWarningMsg, "backupDatabaseToFile"), 0);
@@ -483,7 +483,7 @@ void TestDatabaseLifecycle::backupFailures()
     }
 
     LogCapture log;
-    db.backupDatabaseToFile(path);
+    QVERIFY(!db.backupDatabaseToFile(path));
     QVERIFY(log.contains(QtDebugMsg, "backupDatabaseToFile: "));
     if (!logged.isEmpty()) {
         QVERIFY(log.contains(QtMsgType(level), logged));

@@ -31,6 +31,8 @@ private slots:
     void addStudentBoxFailureWritesNothing();
     void studentNameUpdates_data();
     void studentNameUpdates();
+    void splitNamesFailureChangesNeither_data();
+    void splitNamesFailureChangesNeither();
     void importNameUpdates_data();
     void importNameUpdates();
     void defaultClassForTeacher_data();
@@ -311,6 +313,10 @@ void TestDatabaseOperations::addStudentBoxFailureWritesNothing_data()
     QTest::addColumn<QString>("failure");
     QTest::newRow("class does not exist") << "missing class";
     QTest::newRow("station row refused after both students") << "station refused";
+    // As a full or busy disk refuses it; the transaction would stay open.
+    QTest::newRow("commit refused") << "commit refused";
+    // Inside a caller's batch, which is then rolled back.
+    QTest::newRow("in a batch rolled back") << "batch";
 }
 
 void TestDatabaseOperations::addStudentBoxFailureWritesNothing()
@@ -321,17 +327,30 @@ void TestDatabaseOperations::addStudentBoxFailureWritesNothing()
     std::unique_ptr<EngineRefusal> refusal;
     if (failure == "missing class") {
         classId = 99;
-    } else {
+    } else if (failure == "station refused") {
         refusal = std::make_unique<EngineRefusal>([](int action, const char* table, const char*) {
             return action == SQLITE_INSERT && qstrcmp(table, "station") == 0;
         });
+    } else if (failure == "commit refused") {
+        refusal =
+            std::make_unique<EngineRefusal>([](int action, const char* operation, const char*) {
+                return action == SQLITE_TRANSACTION && qstrcmp(operation, "COMMIT") == 0;
+            });
+    }
+    if (refusal) {
         db.closeDatabase();
         QVERIFY(db.initializeDatabase());
     }
 
-    {
+    if (failure == "batch") {
+        db.startTransaction();
+        QVERIFY(db.addStudentBox(5, 100, 200, classId));
+        QVERIFY(db.addStudentBox(6, 300, 200, classId));
+        QVERIFY(!db.transactionFailed());
+        QVERIFY(db.rollbackTransaction());
+    } else {
         LogCapture log;
-        db.addStudentBox(5, 100, 200, classId);
+        QVERIFY(!db.addStudentBox(5, 100, 200, classId));
         QVERIFY(log.contains(QtWarningMsg, "adding student box failed to execute transaction: "));
     }
     // No student without its station: they would shift every later student
@@ -343,7 +362,7 @@ void TestDatabaseOperations::addStudentBoxFailureWritesNothing()
     refusal.reset();
     db.closeDatabase();
     QVERIFY(db.initializeDatabase());
-    db.addStudentBox(6, 0, 0, 1);
+    QVERIFY(db.addStudentBox(6, 0, 0, 1));
     db.closeDatabase();
     QVERIFY(db.initializeDatabase());
     QCOMPARE(stations(1).size(), 1);
@@ -391,6 +410,62 @@ void TestDatabaseOperations::studentNameUpdates()
     // The neighbouring station keeps its names.
     QCOMPARE(list[1].name0, QStringLiteral("Student 4"));
     QCOMPARE(list[1].name1, QStringLiteral("Student 4"));
+}
+
+void TestDatabaseOperations::splitNamesFailureChangesNeither_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("first name refused") << "student_0";
+    QTest::newRow("second name refused") << "student_1";
+    QTest::newRow("commit refused") << "COMMIT";
+}
+
+void TestDatabaseOperations::splitNamesFailureChangesNeither()
+{
+    QFETCH(QString, refused);
+    db.addStudentBox(3, 32, 16, 1);
+    const int station = stationId(1, 3);
+    QVERIFY(station > 0);
+    const QList<Student> before = students(1);
+    QCOMPARE(before.size(), 2);
+
+    QSqlQuery trigger;
+    std::unique_ptr<EngineRefusal> refusal;
+    if (refused == "COMMIT") {
+        refusal =
+            std::make_unique<EngineRefusal>([](int action, const char* operation, const char*) {
+                return action == SQLITE_TRANSACTION && qstrcmp(operation, "COMMIT") == 0;
+            });
+        db.closeDatabase();
+        QVERIFY(db.initializeDatabase());
+    } else {
+        const int student = refused == "student_0" ? before[0].id : before[1].id;
+        QVERIFY(trigger.exec(
+            QStringLiteral("CREATE TRIGGER refuse_name BEFORE UPDATE ON student WHEN OLD.id = %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                .arg(student)));
+    }
+
+    {
+        LogCapture log;
+        QVERIFY(!db.updateSplitStudentNames(station, "Lea", "Tomás"));
+        QVERIFY(
+            log.contains(QtWarningMsg, QStringLiteral("updating the student names of station {")));
+    }
+    QVERIFY(!db.transactionFailed());
+    // Neither name, also after a reopening, and the next change is stored by
+    // itself: no transaction was left open.
+    refusal.reset();
+    QSqlQuery().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_name;"));
+    db.closeDatabase();
+    QVERIFY(db.initializeDatabase());
+    const QList<StudentStation> list = studentStations(1);
+    QCOMPARE(list[0].name0, QStringLiteral("Student 3"));
+    QCOMPARE(list[0].name1, QStringLiteral("Student 3"));
+    QVERIFY(db.updateSplitStudentNames(station, "Lea", "Tomás"));
+    db.closeDatabase();
+    QVERIFY(db.initializeDatabase());
+    QCOMPARE(studentStations(1)[0].name1, QStringLiteral("Tomás"));
 }
 
 void TestDatabaseOperations::importNameUpdates_data()

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +44,8 @@ private slots:
     void naming_data();
     void naming();
     void failedSaveKeepsLabelAndExportsNothing();
+    void globalPresetSave_data();
+    void globalPresetSave();
 
     void recallButtonsInScreenOrder();
     void recallRestoresSavedGroups();
@@ -78,12 +81,12 @@ constexpr char EXPORT_FILE[] = "ondrel-export.db";
 
 class ExportCountingDatabase : public TavikDatabase {
 public:
-    void backupDatabaseToFile(QString path) const override
+    bool backupDatabaseToFile(QString path) const override
     {
         if (path.endsWith(QLatin1String(EXPORT_FILE))) {
             ++exports;
         }
-        TavikDatabase::backupDatabaseToFile(path);
+        return TavikDatabase::backupDatabaseToFile(path);
     }
     mutable int exports = 0;
 };
@@ -394,6 +397,95 @@ void TestGroupPresetForms::failedSaveKeepsLabelAndExportsNothing()
     QCOMPARE(rowsOf(preset), 0);
     QCOMPARE(presetNameLabel()->text(), QStringLiteral("Before"));
     QCOMPARE(database->exports, 0);
+}
+
+namespace {
+
+// The presets of a class in their order, each as its name and its member
+// rows' groups in the order stored.
+QStringList presetContents(int classId)
+{
+    QStringList contents;
+    QSqlQuery presets;
+    presets.prepare(QStringLiteral("SELECT id, name FROM group_preset WHERE class = :class;"));
+    presets.bindValue(QStringLiteral(":class"), classId);
+    if (!presets.exec()) {
+        return {QStringLiteral("<query failed>")};
+    }
+    while (presets.next()) {
+        QSqlQuery rows;
+        rows.prepare(QStringLiteral(
+            "SELECT index_ FROM group_preset_student WHERE group_preset = :preset ORDER BY id;"));
+        rows.bindValue(QStringLiteral(":preset"), presets.value(0));
+        QStringList groups;
+        if (rows.exec()) {
+            while (rows.next()) {
+                groups.append(rows.value(0).toString());
+            }
+        }
+        contents.append(presets.value(1).toString() + QLatin1Char(':') +
+                        groups.join(QLatin1Char(',')));
+    }
+    return contents;
+}
+
+// Six presets of a new class, the k-th (from 0) given `name` and `rows`.
+QStringList presetsWith(int k, const QString& name, const QString& rows)
+{
+    QStringList contents;
+    for (int i = 0; i < 6; ++i) {
+        contents.append(i == k ? name + QLatin1Char(':') + rows
+                               : QStringLiteral("Custom Preset %1:").arg(i + 1));
+    }
+    return contents;
+}
+
+} // namespace
+
+void TestGroupPresetForms::globalPresetSave_data()
+{
+    QTest::addColumn<bool>("global");
+    QTest::newRow("with the teacher's global flag") << true;
+    QTest::newRow("without it") << false;
+}
+
+void TestGroupPresetForms::globalPresetSave()
+{
+    QFETCH(bool, global);
+    // A teacher other than the built-in one, with a second class that has
+    // more students than the room has seats; the built-in teacher's classes,
+    // which no save of this teacher's touches.
+    TavikDatabaseInterface& db = *window->db;
+    const int brun = room::addTeacher(db, QStringLiteral("Mr Brun"));
+    classId = room::addClassWithStations(db, brun, QStringLiteral("Choir"), 0, room::firstPorts(3));
+    const int band =
+        room::addClassWithStations(db, brun, QStringLiteral("Band"), 0, room::firstPorts(4));
+    const int strings =
+        room::addClassWithStations(db, 1, QStringLiteral("Strings"), 0, room::firstPorts(3));
+    window->loginSplashForm->refreshTeachers();
+    QVERIFY(room::logInByName(*window, QStringLiteral("Mr Brun"), QStringLiteral("Choir")));
+    window->ui->groupModeButton->click();
+    setGroups({2, -1, 2});
+
+    // The flag is read when the preset is saved, not when the dialog opens,
+    // and it is the logged-in teacher's.
+    openNaming(2);
+    db.updateTeacherGlobalPreset(brun, global);
+    db.updateTeacherGlobalPreset(1, true);
+    renameForm()->ui->groupNameLineEdit->setText(QStringLiteral("Trios"));
+    renameForm()->ui->saveButton->click();
+    QVERIFY(!renameForm()->isVisible());
+    QCOMPARE(database->exports, 1);
+
+    // The room's own preset at that position, whatever the flag; with it,
+    // the same position in the teacher's other class too, groups by seat as
+    // far as both lists go.
+    const QStringList saved = presetsWith(2, QStringLiteral("Trios"), QStringLiteral("2,-1,2"));
+    const QStringList untouched = presetsWith(-1, QString(), QString());
+    QCOMPARE(presetContents(classId), saved);
+    QCOMPARE(presetContents(band), global ? saved : untouched);
+    QCOMPARE(presetContents(strings), untouched);
+    QCOMPARE(presetContents(1), untouched);
 }
 
 void TestGroupPresetForms::recallButtonsInScreenOrder()

@@ -4,6 +4,7 @@
 #include "console/studentframe.h"
 #include "console/volumemenu.h"
 #include "database/tavikdatabase.h"
+#include "enginerefusal.h"
 #include "logcapture.h"
 #include "screens/loginsplashform.h"
 #include "screens/settingsexpanded.h"
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 
 // Logging a teacher into a class (through the login screen's class button
 // and directly, as the class switcher does), logging out, the room's tiles
@@ -41,6 +43,9 @@ private slots:
     void defaultClassNeverCopiesALayout();
     void newClassCopiesTheDefaultLayout_data();
     void newClassCopiesTheDefaultLayout();
+    void refusedRoomCopyLeavesNoPart();
+    void splitWordIsOneOrZero_data();
+    void splitWordIsOneOrZero();
     void splitClassSeatsCarryTheirStudents();
     void moreStationsThanTiles();
     void logoutShowsTheLoginScreen();
@@ -279,6 +284,79 @@ void TestLogin::newClassCopiesTheDefaultLayout()
     window->loginAsTeacher(brun, band, false);
     QCOMPARE(db.getStationCount(), 4);
     QVERIFY(!window->stationAssignmentWizard->isVisible());
+}
+
+void TestLogin::refusedRoomCopyLeavesNoPart()
+{
+    TavikDatabaseInterface& db = *window->db;
+    for (const int port : {3, 7, 9}) {
+        db.addStudentBox(port, 32 * port, 96, 1);
+    }
+    const int band = window->addClass(QStringLiteral("Band"), 1, Class::MUSIC_TYPE, 0);
+    // The engine refuses the second station of the copy, as a full disk
+    // would refuse a write.
+    static int stationInserts = 0;
+    stationInserts = 0;
+    auto refusal = std::make_unique<EngineRefusal>([](int action, const char* table, const char*) {
+        return action == SQLITE_INSERT && qstrcmp(table, "station") == 0 && ++stationInserts == 2;
+    });
+    db.closeDatabase();
+    QVERIFY(db.initializeDatabase());
+    // From the room of the built-in class, as the class switcher does it.
+    QVERIFY(room::logIn(*window, 1, 1));
+    QCOMPARE(window->visibleStudentBoxes_().size(), 3);
+
+    window->loginAsTeacher(1, band, false);
+
+    // Nothing of the room is kept, no tile shows, and there is nothing to
+    // name yet.
+    QCOMPARE(stationInserts, 2);
+    QVERIFY(log->contains(QtWarningMsg, QStringLiteral("copying the room of the default class")));
+    int students = 0;
+    QVERIFY(db.forEachStudent(band, [&students](const Student&) { ++students; }));
+    QCOMPARE(students, 0);
+    QCOMPARE(db.getStationCount(), 3);
+    QVERIFY(window->visibleStudentBoxes_().isEmpty());
+    QVERIFY(!window->stationAssignmentWizard->isVisible());
+    QVERIFY(!db.transactionFailed());
+
+    // The next login, with the engine willing, copies the whole room.
+    refusal.reset();
+    db.closeDatabase();
+    QVERIFY(db.initializeDatabase());
+    window->loginAsTeacher(1, band, false);
+    QCOMPARE(window->visibleStudentBoxes_().size(), 3);
+    QCOMPARE(db.getStationCount(), 6);
+    QVERIFY(window->stationAssignmentWizard->isVisible());
+}
+
+void TestLogin::splitWordIsOneOrZero_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<uint>("sent");
+    QTest::newRow("whole stations") << 0 << 0u;
+    QTest::newRow("split stations") << 1 << 1u;
+    // What a restored or imported file may hold for a split class.
+    QTest::newRow("split stored as 2") << 2 << 1u;
+    QTest::newRow("split stored as -1") << -1 << 1u;
+    QTest::newRow("split stored as 65536") << 65536 << 1u;
+}
+
+void TestLogin::splitWordIsOneOrZero()
+{
+    QFETCH(int, stored);
+    QFETCH(uint, sent);
+    TavikDatabaseInterface& db = *window->db;
+    const int id = room::addClassWithStations(db, 1, QStringLiteral("Pairs"), 0, {1, 2});
+    db.updateClassSplit(id, stored);
+    window->tavikState.classSplit.set(0xdeadbeefu);
+
+    QVERIFY(room::logIn(*window, 1, id));
+
+    QCOMPARE(window->tavikState.classSplit.get(), sent);
+    for (const StudentBox* tile : window->visibleStudentBoxes_()) {
+        QCOMPARE(tile->split, stored != 0);
+    }
 }
 
 void TestLogin::splitClassSeatsCarryTheirStudents()

@@ -14,10 +14,13 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 // The main window's transfers with the simulated Teacher Unit, end to end:
@@ -39,6 +42,10 @@ private slots:
     void exportSurvivesRepeatedAck_data();
     void exportSurvivesRepeatedAck();
     void demoModeExportsNothing();
+    void exportSendsOnlyAWholeCopy_data();
+    void exportSendsOnlyAWholeCopy();
+    void exportOfAFileThatCannotBeRead_data();
+    void exportOfAFileThatCannotBeRead();
     void strayOrRepeatedAckReleasesNothing_data();
     void strayOrRepeatedAckReleasesNothing();
 
@@ -53,6 +60,7 @@ private slots:
     void dataDuringWriteIgnored();
     void failedWriteKeepsOldDatabase_data();
     void failedWriteKeepsOldDatabase();
+    void failedOpeningAfterImportQuits();
 
     void firmwareInWholeBlocks();
     void firmwareHoldsTheBuffer_data();
@@ -112,7 +120,19 @@ public:
     {
         ++opened;
         fileAtOpen = readFile(getDBPath(QStringLiteral("ondrel.db")));
+        if (failOpening) {
+            // As a database that cannot be opened: it stays closed.
+            return false;
+        }
         return TavikDatabase::initializeDatabase();
+    }
+    bool backupDatabaseToFile(QString path) const override
+    {
+        const bool copied = TavikDatabase::backupDatabaseToFile(path);
+        if (afterCopy) {
+            afterCopy(path);
+        }
+        return copied;
     }
     void closeDatabase() override
     {
@@ -123,6 +143,9 @@ public:
     int opened = 0;
     int closed = 0;
     QByteArray fileAtOpen;
+    bool failOpening = false;
+    // Runs after each copy, on its file: what a failing disk may do to it.
+    std::function<void(const QString&)> afterCopy;
 };
 
 void TestMirroring::initTestCase()
@@ -305,6 +328,106 @@ void TestMirroring::demoModeExportsNothing()
     QTest::qWait(1000);
     QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("0"));
     QVERIFY(!QFileInfo::exists(exportPath()));
+    QVERIFY(window->tftpBuffer.isEmpty());
+}
+
+void TestMirroring::exportSendsOnlyAWholeCopy_data()
+{
+    QTest::addColumn<QString>("fault");
+    // The copy cannot be made where it goes (as on a full disk, where the
+    // copy ends empty).
+    QTest::newRow("the copy cannot be written") << "blocked";
+    // Written and then damaged: the check a restore makes refuses it.
+    QTest::newRow("the copy is damaged after writing") << "damaged";
+    QTest::newRow("the copy is cut short after writing") << "cut";
+}
+
+void TestMirroring::exportSendsOnlyAWholeCopy()
+{
+    QFETCH(QString, fault);
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(unit->start({QStringLiteral("--image"), source}));
+    pairByHand();
+    const QByteArray before = unitImage();
+    QVERIFY(!before.isEmpty());
+    window->db->addTeacher(QStringLiteral("Local Teacher"));
+
+    const QString blocked = exportPath() + QStringLiteral("/in-the-way");
+    if (fault == QLatin1String("blocked")) {
+        QVERIFY(QDir().mkpath(blocked));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "^exportDatabaseToTU: the copy .* could not be written whole")));
+    } else {
+        const bool cut = fault == QLatin1String("cut");
+        database->afterCopy = [cut](const QString& path) {
+            QByteArray bytes = readFile(path);
+            if (cut) {
+                bytes.chop(bytes.size() / 2);
+            } else {
+                // Page 2 and after overwritten with noise.
+                for (int i = 4096; i < bytes.size(); ++i) {
+                    bytes[i] = char(i * 7);
+                }
+            }
+            writeFile(path, bytes);
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^exportDatabaseToTU: the copy .* is refused")));
+    }
+    QVERIFY(!window->exportDatabaseToTU());
+
+    // Nothing goes out; the unit keeps the copy it has, and no transfer waits.
+    QTest::qWait(1000);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("0"));
+    QCOMPARE(unitImage(), before);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QVERIFY(window->tftpBuffer.isEmpty());
+
+    // The next export, the fault gone, sends the whole database; a damaged
+    // copy left from the last one does not stand in its way.
+    database->afterCopy = nullptr;
+    if (fault == QLatin1String("blocked")) {
+        QVERIFY(QDir(exportPath()).removeRecursively());
+    }
+    QVERIFY(window->exportDatabaseToTU());
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+                              TRANSFER_WAIT_MS);
+    QCOMPARE(unitImage(), makeDatabaseImage(readFile(exportPath())));
+    QCOMPARE(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"));
+}
+
+void TestMirroring::exportOfAFileThatCannotBeRead_data()
+{
+    QTest::addColumn<bool>("withHeader");
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("database, missing") << true << "missing";
+    QTest::newRow("database, a directory") << true << "directory";
+    QTest::newRow("firmware, missing") << false << "missing";
+}
+
+void TestMirroring::exportOfAFileThatCannotBeRead()
+{
+    QFETCH(bool, withHeader);
+    QFETCH(QString, obstacle);
+    QVERIFY(unit->start());
+    pairByHand();
+    const QString path = tempPath(QStringLiteral("not-there.db"));
+    if (obstacle == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(path));
+    }
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        qPrintable(QStringLiteral("Attempting to export file to TU failed: file not found: ") +
+                   path));
+    QVERIFY(!window->exportFileToTU(withHeader ? QStringLiteral("backup.db")
+                                               : QStringLiteral("firmware-tu.bin"),
+                                    path, withHeader));
+
+    QTest::qWait(500);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("0"));
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
     QVERIFY(window->tftpBuffer.isEmpty());
 }
 
@@ -580,6 +703,34 @@ void TestMirroring::failedWriteKeepsOldDatabase()
     QVERIFY2(names.contains(QStringLiteral("Kept Teacher")), qPrintable(names.join(", ")));
     QVERIFY(!names.contains(QStringLiteral("Unit Teacher")));
     QVERIFY(window->importTimer == nullptr);
+}
+
+void TestMirroring::failedOpeningAfterImportQuits()
+{
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(unit->start({QStringLiteral("--image"), source}));
+    pairByHand();
+    database->failOpening = true;
+
+    // The import runs in the application's event loop, as from the control
+    // link; the quit it asks for ends that loop with a failure status (not
+    // the guard's 42).
+    QTimer::singleShot(0, window.get(), [this] { startImport(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(42); });
+    guard.start(TRANSFER_WAIT_MS);
+    QCOMPARE(QCoreApplication::exec(), EXIT_FAILURE);
+
+    QCOMPARE(database->opened, 1);
+    QCOMPARE(database->fileAtOpen, file);
+    QVERIFY(window->importTimer == nullptr);
+    // Nothing of it went back to the unit.
+    QTest::qWait(500);
+    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    QVERIFY(!QFileInfo::exists(exportPath()));
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
 }
 
 void TestMirroring::firmwareInWholeBlocks()

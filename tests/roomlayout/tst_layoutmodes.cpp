@@ -1,5 +1,6 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "console/retinapixmap.h"
 #include "console/settingsmenu.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
@@ -51,11 +52,15 @@ private slots:
     void wizardCompleteShowsOnceAfterTheWizard();
     void automaticLayout();
     void automaticLayoutStopsAtPort32();
+    void refusedStationIsNotPlaced_data();
+    void refusedStationIsNotPlaced();
 
     void stationAssignmentMode_data();
     void stationAssignmentMode();
     void namesStoredAsTyped_data();
     void namesStoredAsTyped();
+    void refusedNamesStayTyped_data();
+    void refusedNamesStayTyped();
 
     void assignmentWizardNextHidesItFirst();
     void assignmentWizardOnANewClass_data();
@@ -74,6 +79,10 @@ private:
     // The stored place of each station, read through a connection of its own,
     // which sees only what was committed.
     QMap<int, QPoint> committedPlaces() const;
+    // A student's name as committed, read the same way.
+    QString committedName(int studentId) const;
+    // No transaction was left open: the next write is committed at once.
+    void verifyNoTransactionLeftOpen();
     void openSettingsMenu();
     // Event timestamps, far from a fresh frame's stored release of 0.
     ulong later(ulong ms = 1000) { return clock += ms; }
@@ -86,10 +95,15 @@ private:
 // unit) and able to refuse a commit as a busy or full disk would.
 class ObservedDatabase : public TavikDatabase {
 public:
-    void backupDatabaseToFile(QString path) const override
+    bool backupDatabaseToFile(QString path) const override
     {
         ++exports;
-        TavikDatabase::backupDatabaseToFile(path);
+        if (refuseCopy) {
+            qWarning() << "backupDatabaseToFile: copy into" << path << "failed:"
+                       << "refused by the test";
+            return false;
+        }
+        return TavikDatabase::backupDatabaseToFile(path);
     }
     bool commitTransaction() override
     {
@@ -103,6 +117,8 @@ public:
 
     mutable int exports = 0;
     bool refuseCommit = false;
+    // The copy for the unit fails, as on a disk that is full.
+    bool refuseCopy = false;
 };
 
 namespace {
@@ -201,6 +217,28 @@ QMap<int, QPoint> TestLayoutModes::committedPlaces() const
     return places;
 }
 
+QString TestLayoutModes::committedName(int studentId) const
+{
+    committedPlaces(); // opens the observing connection
+    QSqlQuery query(QSqlDatabase::database(QString::fromLatin1(OBSERVER)));
+    query.prepare(QStringLiteral("SELECT name FROM student WHERE id = :id;"));
+    query.bindValue(QStringLiteral(":id"), studentId);
+    if (!query.exec() || !query.next()) {
+        return QStringLiteral("<no student>");
+    }
+    return query.value(0).toString();
+}
+
+void TestLayoutModes::verifyNoTransactionLeftOpen()
+{
+    window->db->updateClassName(1, QStringLiteral("Room 4"));
+    committedPlaces(); // opens the observing connection
+    QSqlQuery query(QSqlDatabase::database(QString::fromLatin1(OBSERVER)));
+    QVERIFY(query.exec(QStringLiteral("SELECT name FROM class WHERE id = 1;")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("Room 4"));
+}
+
 void TestLayoutModes::openSettingsMenu()
 {
     window->ui->settingsButton->click();
@@ -240,6 +278,14 @@ void TestLayoutModes::roomLayoutModeFromTheMenu()
 void TestLayoutModes::roomLayoutDoneStoresAndSends()
 {
     enterRoom({1, 2, 3});
+    // The teacher listens in on station 1 before laying out the room.
+    window->ui->practiceModeButton->click();
+    StudentFrame* listened = tile(1)->ui->studentFrame;
+    const ulong first = later();
+    mouse::click(listened, first);
+    mouse::click(listened, first + 200);
+    QCOMPARE(int(listened->headphoneState), int(HeadphoneMonitor));
+    QVERIFY(!tile(1)->ui->headphoneLabel->pixmap(Qt::ReturnByValue).isNull());
     window->enterRoomLayoutMode();
     tile(2)->move(48, 96);
     window->ui->roomLayoutDoneButton->click();
@@ -258,9 +304,25 @@ void TestLayoutModes::roomLayoutDoneStoresAndSends()
         QVERIFY(!box->movable);
         QVERIFY(box->ui->studentIcon->isVisible());
         QVERIFY(!box->ui->portNumber->isVisible());
+        QVERIFY(box->ui->portNumberSplit_0->isHidden());
+        QVERIFY(box->ui->portNumberSplit_1->isHidden());
+        QVERIFY(!box->ui->studentIconSplit_0->isHidden());
+        QVERIFY(!box->ui->studentIconSplit_1->isHidden());
+        // The whole-station headphone icon is blank, whatever the seat's state.
+        QVERIFY(box->ui->headphoneLabel->pixmap(Qt::ReturnByValue).isNull());
     }
     QVERIFY(!window->wizardCompleteForm->isVisible());
     QVERIFY(!window->helpDialogForm->isVisible());
+
+    // The seat still listens; its icon comes back with its next change.
+    QCOMPARE(int(listened->headphoneState), int(HeadphoneMonitor));
+    QCOMPARE(int(tile(2)->ui->studentFrame->headphoneState), int(HeadphoneNone));
+    const ulong again = later();
+    mouse::click(listened, again);
+    mouse::click(listened, again + 200);
+    QCOMPARE(int(listened->headphoneState), int(HeadphoneTalk));
+    QCOMPARE(tile(1)->ui->headphoneLabel->pixmap(Qt::ReturnByValue).toImage(),
+             retinaPixmap(QStringLiteral(":/res/headphones-mic.png")).toImage());
 }
 
 void TestLayoutModes::doubleClickInRoomLayoutChangesNoSeat()
@@ -383,14 +445,7 @@ void TestLayoutModes::refusedLayoutStoresNothing()
     QVERIFY(!window->wizardCompleteForm->isVisible());
     QVERIFY(window->ui->roomLayoutDoneButton->property("cameFromWizard").toBool());
 
-    // No transaction was left open: the next write is committed at once.
-    window->db->updateClassName(1, QStringLiteral("Room 4"));
-    {
-        QSqlQuery query(QSqlDatabase::database(QString::fromLatin1(OBSERVER)));
-        QVERIFY(query.exec(QStringLiteral("SELECT name FROM class WHERE id = 1;")));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toString(), QStringLiteral("Room 4"));
-    }
+    verifyNoTransactionLeftOpen();
 
     // Once the cause is gone, Done stores the room as dragged.
     QSqlQuery().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_move;"));
@@ -473,6 +528,51 @@ void TestLayoutModes::automaticLayoutStopsAtPort32()
     }
     QCOMPARE(ports, expected);
     QCOMPARE(window->visibleStudentBoxes_().size(), 32);
+}
+
+void TestLayoutModes::refusedStationIsNotPlaced_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("the automatic layout") << true;
+    QTest::newRow("stations placed as they turn up") << false;
+}
+
+void TestLayoutModes::refusedStationIsNotPlaced()
+{
+    QFETCH(bool, automatic);
+    enterRoom({1});
+    // Ports 1, 2, 7 and 9 present; the database refuses port 7's station.
+    window->tavikState.healthyMask.set((1u << 0) | (1u << 1) | (1u << 6) | (1u << 8));
+    QSqlQuery trigger;
+    QVERIFY(trigger.exec(QStringLiteral("CREATE TRIGGER refuse_station BEFORE INSERT ON station "
+                                        "WHEN NEW.port = 7 BEGIN SELECT RAISE(ABORT, 'refused'); "
+                                        "END;")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^adding student box failed")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "station 7 could not be stored; it and the stations "
+                                           "after it are not placed")));
+    if (automatic) {
+        window->layoutRoomAutomatically(0);
+    } else {
+        window->numberOfHealthyStudentsHasChanged();
+    }
+
+    // Only what was stored shows, and the refused station left nothing.
+    QVector<int> stored;
+    QVERIFY(window->db->forEachStation(1, [&stored](const Station& s) { stored.append(s.port); }));
+    QCOMPARE(stored, QVector<int>({1, 2}));
+    QCOMPARE(committedPlaces().keys(), QList<int>({1, 2}));
+    QVector<int> shown;
+    for (const StudentBox* box : window->visibleStudentBoxes_()) {
+        shown.append(box->port);
+    }
+    QCOMPARE(shown, stored);
+    QVERIFY(!db->transactionFailed());
+    // What was stored is whole, and placing on presence sends it; the
+    // automatic layout sends nothing by itself.
+    QCOMPARE(db->exports, automatic ? 0 : 1);
+    verifyNoTransactionLeftOpen();
 }
 
 void TestLayoutModes::stationAssignmentMode_data()
@@ -597,6 +697,100 @@ void TestLayoutModes::namesStoredAsTyped()
     if (split) {
         QCOMPARE(box->ui->studentNameLabelSplit_1->text(), second);
         QCOMPARE(box->ui->studentNameLabelSplit_1->textFormat(), Qt::PlainText);
+    }
+}
+
+void TestLayoutModes::refusedNamesStayTyped_data()
+{
+    QTest::addColumn<bool>("split");
+    // What fails: "name" an update of the second station's names, "commit"
+    // the commit of a split station's pair, "copy" the export's copy of the
+    // stored names.
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("whole stations, a name refused") << false << "name";
+    QTest::newRow("split stations, a name refused") << true << "name";
+    QTest::newRow("split stations, the commit refused") << true << "commit";
+    QTest::newRow("stored, but the copy for the unit fails") << true << "copy";
+}
+
+void TestLayoutModes::refusedNamesStayTyped()
+{
+    QFETCH(bool, split);
+    QFETCH(QString, failure);
+
+    enterRoom({5, 6}, split);
+    window->enterStationAssignmentMode();
+    const QStringList typed = {QStringLiteral("Ada"), QStringLiteral("Bea"), QStringLiteral("Cy"),
+                               QStringLiteral("Dov")};
+    QVector<QLineEdit*> edits;
+    for (const int port : {5, 6}) {
+        StudentBox* box = tile(port);
+        edits << (split ? box->ui->studentNameEditSplit_0 : box->ui->studentNameEdit);
+        if (split) {
+            edits << box->ui->studentNameEditSplit_1;
+        }
+    }
+    for (int i = 0; i < edits.size(); ++i) {
+        edits[i]->selectAll();
+        QTest::keyClicks(edits[i], typed.at(i));
+    }
+    StudentBox* second = tile(6);
+    const int refusedStudent = second->ui->studentBoxFrameSplit_0->studentId;
+
+    if (failure == QLatin1String("name")) {
+        QSqlQuery trigger;
+        QVERIFY(trigger.exec(
+            QStringLiteral("CREATE TRIGGER refuse_name BEFORE UPDATE ON student WHEN OLD.id = %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                .arg(refusedStudent)));
+    } else if (failure == QLatin1String("commit")) {
+        db->refuseCommit = true;
+    } else {
+        db->refuseCopy = true;
+    }
+    window->ui->stationAssignmentDoneButton->click();
+
+    // The mode stays with the names as typed, and the teacher is told.
+    QCOMPARE(title(), window->ui->titleStationAssignmentPage);
+    QCOMPARE(footer(), window->ui->stationAssignmentPage);
+    for (const int port : {5, 6}) {
+        QCOMPARE(tile(port)->ui->stackedWidget->currentWidget(),
+                 split ? tile(port)->ui->setupPageSplit : tile(port)->ui->setupPage);
+    }
+    for (int i = 0; i < edits.size(); ++i) {
+        QCOMPARE(edits[i]->text(), typed.at(i));
+    }
+    QVERIFY(window->helpDialogForm->isVisible());
+    QCOMPARE(window->helpDialogForm->ui->label_2->text(), QStringLiteral("Station Assignment"));
+    const QString told = window->helpDialogForm->ui->helpLabel->text();
+    QVERIFY2(told.contains(QLatin1String("press Done to try again")), qPrintable(told));
+    QCOMPARE(told.contains(QLatin1String("Teacher Unit")), failure == QLatin1String("copy"));
+    // Nothing went towards the unit; only the copy that failed was tried.
+    QCOMPARE(db->exports, failure == QLatin1String("copy") ? 1 : 0);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QVERIFY(window->tftpBuffer.isEmpty());
+    // The refused station's names are not stored, and no transaction was
+    // left open.
+    QCOMPARE(committedName(refusedStudent), failure == QLatin1String("copy")
+                                                ? typed.at(split ? 2 : 1)
+                                                : QStringLiteral("Student 6"));
+    QVERIFY(!db->transactionFailed());
+    verifyNoTransactionLeftOpen();
+
+    // Once the cause is gone, Done stores the names as typed and sends them.
+    QSqlQuery().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_name;"));
+    db->refuseCommit = false;
+    db->refuseCopy = false;
+    window->helpDialogForm->ui->okButton->click();
+    window->ui->stationAssignmentDoneButton->click();
+    QCOMPARE(title(), window->ui->titlePlayPage);
+    QVERIFY(!window->helpDialogForm->isVisible());
+    QCOMPARE(db->exports, failure == QLatin1String("copy") ? 2 : 1);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
+    QCOMPARE(committedName(refusedStudent), typed.at(split ? 2 : 1));
+    if (split) {
+        QCOMPARE(committedName(second->ui->studentBoxFrameSplit_1->studentId), typed.at(3));
     }
 }
 

@@ -24,10 +24,10 @@
 // The program's database, counting the exports' copies and the batches.
 class CountingDatabase : public TavikDatabase {
 public:
-    void backupDatabaseToFile(QString path) const override
+    bool backupDatabaseToFile(QString path) const override
     {
         ++backups;
-        TavikDatabase::backupDatabaseToFile(path);
+        return TavikDatabase::backupDatabaseToFile(path);
     }
     void startTransaction() override
     {
@@ -37,7 +37,7 @@ public:
     bool commitTransaction() override
     {
         ++commits;
-        if (failCommit) {
+        if (failCommit && commits > commitsBeforeFailing) {
             // As a commit the engine refused: the transaction stays open.
             return false;
         }
@@ -54,6 +54,8 @@ public:
     int commits = 0;
     int rollbacks = 0;
     bool failCommit = false;
+    // With failCommit: the commits counted up to this number still go through.
+    int commitsBeforeFailing = 0;
 };
 
 // A main window in a data directory of its own, its database counted, shown

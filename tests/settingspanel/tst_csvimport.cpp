@@ -35,6 +35,7 @@ private slots:
     void ninthClassRefused();
     void fileRefused_data();
     void fileRefused();
+    void failedCommitLeavesNoOpenBatch_data();
     void failedCommitLeavesNoOpenBatch();
 
 private:
@@ -188,9 +189,9 @@ void TestCsvImport::wholeStations()
     QCOMPARE(namesByPort(id), expected);
     QCOMPARE(otherStudents(id), before);
 
-    // One batch for the names.
-    QCOMPARE(f.database->starts, 1);
-    QCOMPARE(f.database->commits, 1);
+    // One batch for the room, one for the names.
+    QCOMPARE(f.database->starts, 2);
+    QCOMPARE(f.database->commits, 2);
     QCOMPARE(f.database->rollbacks, 0);
 
     // The panel shows the new class in its second row; the room stays.
@@ -340,18 +341,41 @@ void TestCsvImport::fileRefused()
     QVERIFY(!f.panel()->hasChangesToExport());
 }
 
+void TestCsvImport::failedCommitLeavesNoOpenBatch_data()
+{
+    // The commits that go through before the refused one: the room's.
+    QTest::addColumn<int>("storedBatches");
+    QTest::newRow("the names' commit refused") << 1;
+    QTest::newRow("the room's commit refused") << 0;
+}
+
 void TestCsvImport::failedCommitLeavesNoOpenBatch()
 {
+    QFETCH(int, storedBatches);
+    f.database->commitsBeforeFailing = f.database->commits + storedBatches;
     f.database->failCommit = true;
+    LogCapture log;
     importFile(classList(QStringLiteral("Unlucky"), QStringLiteral("music"), QStringLiteral("no"),
                          {{"1", "Ana", "", ""}}));
     f.database->failCommit = false;
     const int id = newestClass();
-    // The class and its room were stored before the names' batch; the batch
-    // was undone instead of being left open.
+    // The class was stored before the batches; the batch whose commit was
+    // refused was undone instead of being left open.
     QCOMPARE(f.db().getClass(id).first.name, QStringLiteral("Unlucky"));
     QCOMPARE(f.database->rollbacks, 1);
-    QCOMPARE(namesByPort(id).value(1).value(0), QStringLiteral("Student 1"));
+    if (storedBatches == 1) {
+        // The room is there, with its default names.
+        QCOMPARE(namesByPort(id).value(1).value(0), QStringLiteral("Student 1"));
+    } else {
+        // No part of the room either: a class without students gets the room
+        // at its first login.
+        QVERIFY(namesByPort(id).isEmpty());
+        QCOMPARE(PanelFixture::count(
+                     QStringLiteral("SELECT count(*) FROM student WHERE class = %1;").arg(id)),
+                 0);
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("CSV class import: the new class has no "
+                                                          "room yet")));
+    }
     QVERIFY(QSqlDatabase::database().commit() == false);
     // A later change is stored by itself.
     f.db().updateClassName(id, QStringLiteral("Lucky"));

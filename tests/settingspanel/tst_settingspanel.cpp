@@ -602,6 +602,15 @@ void TestSettingsPanel::helpMessage()
     QVERIFY(!help->isVisible());
     QVERIFY(f.panel()->isEnabled());
     QCOMPARE(f.window->currentDialog, static_cast<QWidget*>(f.panel()));
+
+    // Lecture hides the panel while the message shows: the message goes too.
+    f.ui()->globalPresetHelpButton->click();
+    QVERIFY(help->isVisible());
+    f.window->ui->lectureModeButton->click();
+    QVERIFY(!f.panel()->isVisible());
+    QVERIFY(!help->isVisible());
+    QCOMPARE(f.window->currentDialog, nullptr);
+    QVERIFY(f.window->ui->lectureModeButton->isChecked());
 }
 
 void TestSettingsPanel::doneDuringAnEdit()

@@ -548,14 +548,24 @@ void TestStationTiles::groupTint_data()
     QTest::addColumn<bool>("half");
     QTest::addColumn<int>("group");
     QTest::addColumn<QString>("picture"); // "tinted", "untinted" or "unchanged"
+    QTest::addColumn<QColor>("colour");   // the tint, for "tinted"
 
-    QTest::newRow("group 31, whole station") << false << 31 << QStringLiteral("tinted");
-    QTest::newRow("group 0, whole station") << false << 0 << QStringLiteral("tinted");
-    QTest::newRow("group 4, half") << true << 4 << QStringLiteral("tinted");
-    QTest::newRow("group 32 is only stored") << false << 32 << QStringLiteral("unchanged");
-    QTest::newRow("group -2 is only stored") << true << -2 << QStringLiteral("unchanged");
-    QTest::newRow("no group") << false << -1 << QStringLiteral("untinted");
-    QTest::newRow("no group, half") << true << -1 << QStringLiteral("untinted");
+    QTest::newRow("group 31, whole station")
+        << false << 31 << QStringLiteral("tinted") << QColor(0, 85, 255);
+    QTest::newRow("group 0, whole station")
+        << false << 0 << QStringLiteral("tinted") << QColor(255, 0, 0);
+    QTest::newRow("group 4, half")
+        << true << 4 << QStringLiteral("tinted") << QColor(255, 212, 129);
+    QTest::newRow("group 5, whole station")
+        << false << 5 << QStringLiteral("tinted") << QColor(0, 0, 0);
+    QTest::newRow("group 26, half")
+        << true << 26 << QStringLiteral("tinted") << QColor(188, 190, 192);
+    QTest::newRow("group 32 is only stored")
+        << false << 32 << QStringLiteral("unchanged") << QColor();
+    QTest::newRow("group -2 is only stored")
+        << true << -2 << QStringLiteral("unchanged") << QColor();
+    QTest::newRow("no group") << false << -1 << QStringLiteral("untinted") << QColor();
+    QTest::newRow("no group, half") << true << -1 << QStringLiteral("untinted") << QColor();
 }
 
 void TestStationTiles::groupTint()
@@ -563,6 +573,7 @@ void TestStationTiles::groupTint()
     QFETCH(bool, half);
     QFETCH(int, group);
     QFETCH(QString, picture);
+    QFETCH(QColor, colour);
 
     room::show(*window, 1, half);
     StudentFrame* frame = seat(0);
@@ -577,7 +588,8 @@ void TestStationTiles::groupTint()
     const QImage groupPicture =
         retinaPixmap(QStringLiteral(":/res/group-person-icon.png")).toImage();
     if (picture == QLatin1String("tinted")) {
-        const QColor colour = group_colors.at(std::size_t(group));
+        // The table's entry, and the picture in that colour.
+        QCOMPARE(group_colors.at(std::size_t(group)), colour);
         const Opaque opaque = opaquePixels(after);
         QVERIFY(opaque.allOf(colour));
         const QSize full = groupPicture.size();

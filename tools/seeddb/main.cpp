@@ -32,9 +32,9 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "zelvor-seeddb: the database could not be created\n";
         return 1;
     }
-    database.backupDatabaseToFile(output);
+    const bool written = database.backupDatabaseToFile(output);
     database.closeDatabase();
-    if (!QFileInfo::exists(output)) {
+    if (!written || !QFileInfo::exists(output)) {
         QTextStream(stderr) << "zelvor-seeddb: nothing was written to " << output << "\n";
         return 1;
     }
