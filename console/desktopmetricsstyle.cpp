@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr qreal DESKTOP_DPI = 96.0;
-
 // The resolution the default style scaled a metric by.
 qreal styleDpi(const QStyleOption* option, const QWidget* widget)
 {
@@ -20,7 +18,7 @@ qreal styleDpi(const QStyleOption* option, const QWidget* widget)
         return widget->logicalDpiX();
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->logicalDotsPerInchX() : DESKTOP_DPI;
+    return screen != nullptr ? screen->logicalDotsPerInchX() : DesktopMetricsStyle::DESKTOP_DPI;
 }
 
 } // namespace

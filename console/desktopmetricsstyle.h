@@ -12,6 +12,9 @@ class DesktopMetricsStyle : public QProxyStyle {
     Q_OBJECT
 
 public:
+    // The resolution of an ordinary desktop screen.
+    static constexpr qreal DESKTOP_DPI = 96.0;
+
     DesktopMetricsStyle();
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,

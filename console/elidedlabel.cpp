@@ -97,12 +97,8 @@ void ElidedLabel::refresh()
             }
         }
     }
-    if (elided != !fits) {
-        elided = !fits;
-        setToolTip(elided ? whole : QString());
-    } else if (elided) {
-        setToolTip(whole);
-    }
+    elided = !fits;
+    setToolTip(elided ? whole : QString());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event)

@@ -1,5 +1,7 @@
 #include "console/filedialogs.h"
 
+#include "console/desktopmetricsstyle.h"
+
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QSplitter>
@@ -13,7 +15,7 @@ namespace {
 // text is drawn at one pixel per point, which leaves a dialog's 9 points at
 // 9 pixels), and never below this.
 constexpr int MIN_DIALOG_TEXT_PX = 13;
-constexpr qreal DESKTOP_DPI = 96.0;
+constexpr qreal DESKTOP_DPI = DesktopMetricsStyle::DESKTOP_DPI;
 constexpr qreal POINTS_PER_INCH = 72.0;
 // Room for the name, size, type and date columns beside the side bar, and
 // for the side bar's places.

@@ -17,7 +17,7 @@ namespace {
 
 constexpr char FONT_DPI_VARIABLE[] = "QT_FONT_DPI";
 constexpr int ONE_POINT_PER_PIXEL_DPI = 72;
-constexpr qreal DESKTOP_DPI = 96.0;
+constexpr qreal DESKTOP_DPI = DesktopMetricsStyle::DESKTOP_DPI;
 // Qt finds the scale factor from the font resolution as 0.75 times the
 // desktop's, rounded up: that gives back the desktop's factor up to 3.
 constexpr int MAX_SCALE_FACTOR = 3;
@@ -76,7 +76,6 @@ ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
     if (!environment.contains(QLatin1String(DPI_ADJUSTMENT_VARIABLE))) {
         plan.dpiAdjustment = DPI_ADJUSTMENT_ADJUST;
     }
-    plan.roundScaleUp = true;
     return plan;
 }
 
@@ -87,14 +86,14 @@ void followDesktopScale()
         planScreenScaling(QProcessEnvironment::systemEnvironment(), desktopDotsPerInch);
     if (!plan.fontDpi.isEmpty()) {
         qputenv(FONT_DPI_VARIABLE, plan.fontDpi);
+        // Qt finds 0.75 times the desktop's factor in that resolution, which
+        // rounds up to the factor itself. A rounding policy the user sets in
+        // the environment still wins.
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Ceil);
     }
     if (!plan.dpiAdjustment.isEmpty()) {
         qputenv(DPI_ADJUSTMENT_VARIABLE, plan.dpiAdjustment);
-    }
-    if (plan.roundScaleUp) {
-        // A rounding policy the user sets in the environment still wins.
-        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-            Qt::HighDpiScaleFactorRoundingPolicy::Ceil);
     }
 }
 

@@ -17,9 +17,6 @@ struct ScreenScaling {
     // QT_DPI_ADJUSTMENT_POLICY to set, so that Qt reports that resolution
     // divided by the scale factor (72) to the forms; empty to leave it.
     QByteArray dpiAdjustment;
-    // The scale factor Qt finds from that resolution (0.75 times the
-    // desktop's) is rounded up to the desktop's whole factor.
-    bool roundScaleUp = false;
 };
 
 // The plan for an environment and the desktop's resolution in dots per inch

@@ -283,7 +283,6 @@ void TestStartup::screenScaling()
     });
     QCOMPARE(plan.fontDpi, fontDpi);
     QCOMPARE(plan.dpiAdjustment, dpiAdjustment);
-    QCOMPARE(plan.roundScaleUp, !fontDpi.isEmpty());
     // The desktop is asked only when its scale matters.
     QCOMPARE(asked, asksDesktop);
 }
