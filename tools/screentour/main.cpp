@@ -1,12 +1,18 @@
+#include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "console/settingsmenu.h"
 #include "console/startup.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
 #include "room.h"
+#include "screens/confirmdatabaserestoreform.h"
+#include "screens/confirmfactoryresetform.h"
+#include "screens/editteachernameform.h"
 #include "screens/loginsplashform.h"
 #include "screens/roomlayoutwizardform.h"
 #include "screens/settingsexpanded.h"
+#include "ui_confirmdatabaserestoreform.h"
+#include "ui_confirmfactoryresetform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_roomlayoutwizardform.h"
@@ -17,8 +23,11 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +73,8 @@ void seedRoom(MainWindow& window)
     db.updateTeacherName(1, QStringLiteral("Katherine Johnson-Whitfield"));
     room::addTeacher(db, QStringLiteral("Ada Lovelace"));
     room::addTeacher(db, QStringLiteral("Bartholomew Featherstonehaugh"));
+    room::addTeacher(db, QStringLiteral("Tom & Jerry"));
+    room::addClassWithStations(db, 1, QStringLiteral("R&B Ensemble"), 0, room::firstPorts(4));
     const int classId = room::addClassWithStations(
         db, 1, QStringLiteral("Advanced Conversational Spanish"), 1, room::firstPorts(20));
     int n = 0;
@@ -115,6 +126,17 @@ int main(int argc, char* argv[])
         login->aboutButton->click();
         login->systemBackupButton->click();
     });
+    login->factoryResetButton->click();
+    window.loginSplashForm->confirmFactoryResetForm->ui->factoryResetLineEdit->setText(
+        QStringLiteral("YES"));
+    save(QStringLiteral("factory-reset"));
+    window.loginSplashForm->confirmFactoryResetForm->hide();
+    login->systemRestoreButton->click();
+    save(QStringLiteral("restore-confirmation"));
+    saveModal(QStringLiteral("restore-dialog"), [&] {
+        window.loginSplashForm->confirmDatabaseRestoreForm->ui->restoreButton->click();
+    });
+    window.loginSplashForm->confirmDatabaseRestoreForm->hide();
     login->aboutDoneButton->click();
 
     room::shownLoginButton(window.loginSplashForm, QStringLiteral("teacherLoginButton"),
@@ -147,6 +169,11 @@ int main(int argc, char* argv[])
     window.ui->settingsButton->click();
     window.settingsMenu->ui->teacherClassStudentButton->click();
     save(QStringLiteral("settings-panel"));
+    window.settingsExpanded->ui->teacherNameEditButton->click();
+    window.settingsExpanded->editTeacherNameForm->findChild<QLineEdit*>()->setText(
+        QStringLiteral("Katherine Johnson-Whitfield"));
+    save(QStringLiteral("edit-teacher-name"));
+    window.showDialog(window.settingsExpanded);
     saveModal(QStringLiteral("csv-dialog"),
               [&] { window.settingsExpanded->ui->csvClassImportButton->click(); });
     window.settingsExpanded->ui->settingsExpandedDoneButton->click();
@@ -156,5 +183,22 @@ int main(int argc, char* argv[])
         window.roomLayoutWizardForm->ui->stationSetupPage);
     save(QStringLiteral("wizard-radio"));
     window.hideCurrentDialog();
+
+    // Station assignment, with names that cannot be stored (the database
+    // answers read-only), then stored.
+    window.enterStationAssignmentMode();
+    save(QStringLiteral("station-assignment"));
+    QSqlQuery readOnly;
+    readOnly.exec(QStringLiteral("PRAGMA query_only = ON"));
+    window.ui->stationAssignmentDoneButton->click();
+    save(QStringLiteral("names-not-saved"));
+    readOnly.exec(QStringLiteral("PRAGMA query_only = OFF"));
+    window.helpDialogForm->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    window.ui->stationAssignmentDoneButton->click();
+
+    // A name with an ampersand in the title bar.
+    window.ui->teacherChangeButton->click();
+    save(QStringLiteral("class-switcher"));
+    window.ui->teacherChangeButton->click();
     return 0;
 }
