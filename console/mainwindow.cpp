@@ -68,6 +68,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(EXIT_FAILURE); }, Qt::QueuedConnection);
     }
+    unsentChanges =
+        UnsentChanges(TavikDatabase::getDBPath(QLatin1String(UnsentChanges::FILE_NAME)));
+    unsentChanges.load();
+    watchDatabaseChanges();
 
     // The record starts all zero (no take-over request, both routing blocks
     // empty); then the fields that start otherwise.
@@ -160,6 +164,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
     pairingTimer = new QTimer(this);
     connect(pairingTimer, &QTimer::timeout, pairingTimer, [this] { pairingTimerTick(); });
     pairingTimer->start(PAIRING_TICK_MS);
+    transferTimer.setSingleShot(true);
+    connect(&transferTimer, &QTimer::timeout, &transferTimer, [this] { transferTimerExpired(); });
     tuWatchdogTimer = new QTimer(this);
     connect(tuWatchdogTimer, &QTimer::timeout, tuWatchdogTimer, [this] { tuWatchdogTimeout(); });
 

@@ -4,6 +4,7 @@
 #include "link/pairingclock.h"
 #include "link/tavikstate.h"
 #include "link/tftptransfer.h"
+#include "link/unsentchanges.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -55,6 +56,10 @@ constexpr int TU_WATCHDOG_MS = 5000;
 constexpr int IMPORT_RETRY_MS = 5000;
 // A firmware update whose unit acknowledges no block for this long has failed.
 constexpr int FIRMWARE_WATCHDOG_MS = 3000;
+// Changes the unit has not got are sent again no more often than this, and,
+// while the attempts keep failing, at growing intervals up to the second.
+constexpr int EXPORT_RETRY_MS = 5000;
+constexpr int EXPORT_RETRY_MAX_MS = 30000;
 // The sender kind of a control application's record; any other value comes from a
 // Teacher Unit.
 constexpr std::uint32_t SENDER_KIND_CONTROL_APPLICATION = 1;
@@ -84,6 +89,38 @@ public:
     // False when the file could not be read (logged); nothing is sent then.
     bool exportFileToTU(QString name, QString path, bool withHeader);
     void importDatabaseFromTU();
+
+    // Changes that the unit has not got yet (unsentChanges).
+    // Why an export did not reach the unit; each is told to the teacher once
+    // until an export completes.
+    enum ExportTrouble {
+        DiskFull = 1,    // the copy for the unit could not be written: no room
+        CopyRefused = 2, // the copy could not be written whole or is damaged
+        UnitSilent = 4,  // no unit paired, or its file service stopped answering
+        KeepFailed = 8,  // the unit has another console's changes, and this
+                         // computer's could not be kept in a file first
+    };
+    // Every row change of the database, now and after each reopening, is
+    // noted as unsent; the constructor calls it, and so does whoever gives
+    // the window another database object.
+    void watchDatabaseChanges();
+    // A change was stored that the unit must get (nothing in demo mode,
+    // whose changes never go to the unit).
+    void noteDatabaseChanged();
+    // On the pairing tick: sends unsent changes again while a unit is paired
+    // whose copy has been settled with, and nothing else is being sent.
+    void retryUnsentExport();
+    // An export did not reach the unit: logged by the caller, the retries
+    // slow down, and the teacher is told once per cause.
+    void reportExportTrouble(ExportTrouble trouble);
+    // The unit acknowledged the whole database image of an export.
+    void databaseExportCompleted();
+    // A good image of the unit's database has arrived at pairing: the unit's
+    // copy is taken, unless this computer has changes the unit lacks (then
+    // this database is kept and sent when the unit's copy is one this
+    // computer made, and is kept as a file before the unit's is taken when
+    // another console changed it).
+    void settleUnitDatabase(ImageStamp unitImage, const QByteArray& file);
 
     // Routing.
     void mixerStateChanged();
@@ -154,8 +191,9 @@ public:
 signals:
     void teacherRefresh();
     void refreshClasses(int teacherid);
-    // An export to the Teacher Unit was started, or tried and refused (none is
-    // tried in demo mode); the export after it sends all changes again.
+    // A copy of the database was accepted and handed to the transfer (which
+    // waits for a unit when none is paired); it holds every change made so
+    // far. A refused copy, or none made (demo mode), emits nothing.
     void databaseExported();
 
 public slots:
@@ -191,6 +229,9 @@ private:
     // in host order.
     void handleControlDatagram(const TavikReceiveBuffer& buffer, quint32 senderValue);
     void confirmPairing(const tavik_state& unit);
+    // The file transfer's own timer: the packet that waits for an answer is
+    // sent again, and after its last try the transfer is given up.
+    void transferTimerExpired();
     void joinSelectedFramesToGroup(QPushButton* button);
     void performanceSingleClick();
     void doubleClickPerformanceButton();
@@ -222,6 +263,20 @@ public:
     tavik_state tavikState{};
     QByteArray tftpBuffer;
     TftpTransfer tftpTransfer;
+    // Single shot: the answer a transfer waits for is overdue.
+    QTimer transferTimer;
+    UnsentChanges unsentChanges;
+    // False from start-up and from each new pairing until the unit's copy of
+    // the database has been taken or found older than this computer's: until
+    // then unsent changes are not sent again by themselves, since the unit
+    // may hold another console's changes.
+    bool unitCopySettled = false;
+    // When the last export was tried, on pairingClock, and how long the
+    // retry of unsent changes waits after it.
+    qint64 lastExportAttemptMs = 0;
+    int exportRetryMs = EXPORT_RETRY_MS;
+    // ExportTrouble bits told since the last completed export.
+    int toldExportTroubles = 0;
     // When the unit last named this computer as its controller, on
     // pairingClock (monotonic); 0 until it first does, never reset.
     qint64 lastPairingMs = 0;

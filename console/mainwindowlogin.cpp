@@ -141,6 +141,8 @@ bool MainWindow::factoryReset()
         QCoreApplication::exit(EXIT_FAILURE);
         return false;
     }
+    // A new file whose rows nobody wrote one by one: the unit must get it.
+    noteDatabaseChanged();
     exportDatabaseToTU();
     demoMode = false;
     return true;

@@ -194,6 +194,61 @@ bool TavikDatabase::removeDatabaseFile(const QString& path)
 
 bool TavikDatabase::initializeDatabase()
 {
+    const bool opened = openDatabase();
+    // After the opening: the defaults of a new database and a conversion are
+    // no changes that anybody made.
+    watchChanges();
+    return opened;
+}
+
+void TavikDatabase::setChangeObserver(std::function<void()> observer)
+{
+    changeObserver = std::move(observer);
+    watchChanges();
+}
+
+void TavikDatabase::watchChanges()
+{
+    sqlite3* handle = sqliteHandle(connection);
+    if (handle == nullptr) {
+        return;
+    }
+    uncommittedChange = false;
+    if (!changeObserver) {
+        sqlite3_update_hook(handle, nullptr, nullptr);
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+        sqlite3_rollback_hook(handle, nullptr, nullptr);
+        return;
+    }
+    // Every row that any statement on the connection inserts, updates or
+    // deletes, whoever runs it (the screens' own SQL included), counts once
+    // its transaction commits; the observer runs as the commit begins, so
+    // that it has noted the change before the change is stored. A batch
+    // rolled back, by its caller or by the engine, stored nothing.
+    sqlite3_update_hook(
+        handle,
+        [](void* self, int, const char*, const char*, sqlite3_int64) {
+            static_cast<TavikDatabase*>(self)->uncommittedChange = true;
+        },
+        this);
+    sqlite3_commit_hook(
+        handle,
+        [](void* self) {
+            auto* database = static_cast<TavikDatabase*>(self);
+            if (database->uncommittedChange) {
+                database->uncommittedChange = false;
+                database->changeObserver();
+            }
+            return 0;
+        },
+        this);
+    sqlite3_rollback_hook(
+        handle, [](void* self) { static_cast<TavikDatabase*>(self)->uncommittedChange = false; },
+        this);
+}
+
+bool TavikDatabase::openDatabase()
+{
     qInfo() << "database initialization: initializing database";
 
     connection = QSqlDatabase::addDatabase(QLatin1String(SQLITE_DRIVER));

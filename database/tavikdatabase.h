@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 // The classroom database: the SQLite file "ondrel.db" in the per-user data
 // directory, reached through Qt's default "QSQLITE" connection. Every query
@@ -89,8 +90,12 @@ public:
     void updateGlobalSettings(MIC_GAIN_SELECTION selection) override;
     bool rollbackTransaction() override;
     bool transactionFailed() const override;
+    void setChangeObserver(std::function<void()> observer) override;
 
 private:
+    bool openDatabase();
+    // Hands the connection's row changes to changeObserver.
+    void watchChanges();
     // Runs a prepared statement, noting a failure inside an open transaction.
     bool execute(QSqlQuery& query) const;
     bool execute(QSqlQuery& query, const QString& statement) const;
@@ -105,6 +110,9 @@ private:
     unsigned short getUserVersion();
 
     QSqlDatabase connection;
+    std::function<void()> changeObserver;
+    // Rows changed by the transaction that is open, not yet committed.
+    bool uncommittedChange = false;
     bool transactionOpen = false;
     mutable bool statementFailed = false;
 };

@@ -79,4 +79,11 @@ public:
     // could not be begun), so the caller can roll back instead of committing
     // part of its batch; cleared by a commit or a rollback.
     virtual bool transactionFailed() const = 0;
+
+    // `observer` runs for every commit of a transaction (a batch, or a single
+    // statement) that inserted, updated or deleted rows of the open database,
+    // as the commit begins; from now on and after every opening, but not for
+    // what an opening itself writes (a new database's defaults, a
+    // conversion). Empty stops it.
+    virtual void setChangeObserver(std::function<void()> observer) = 0;
 };

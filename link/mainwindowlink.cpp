@@ -143,6 +143,7 @@ void MainWindow::pairingTimerTick()
 
     controlSocket->writeDatagram(recordBytes(tavikState), TAVIK_STATE_SIZE,
                                  pairedWithQHostAddress(), CONTROL_PORT);
+    retryUnsentExport();
 }
 
 void MainWindow::tuWatchdogTimeout()
@@ -209,6 +210,8 @@ void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, quint32
         tavikState.setUnitAddressValue(senderValue);
         tavikStateChanged();
         qDebug() << "pair with TU";
+        // This unit's copy may hold another console's changes.
+        unitCopySettled = false;
         if (setmac_enabled() && loginSplashForm->setMACAddressForm != nullptr) {
             loginSplashForm->setMACAddressForm->ui->MACAddressLabel->setText(
                 macAddressText(unit.macAddress));
@@ -224,6 +227,7 @@ void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, quint32
         tavikState.setUnitAddressValue(senderValue);
         tavikStateChanged();
         qDebug() << "pair with TU";
+        unitCopySettled = false;
     } else if (unit.unitAddressValue() != 0 && !demoMode &&
                loginSplashForm->ui->stackedWidget->currentWidget() !=
                    loginSplashForm->ui->logoutOtherTeacherPage) {
@@ -250,6 +254,11 @@ void MainWindow::confirmPairing(const tavik_state& unit)
             importDatabaseFromTU();
             importTimer->start(IMPORT_RETRY_MS);
         }
+    } else if (!loginSplashForm->isVisible() && importTimer == nullptr) {
+        // Paired again while a class runs: no import comes (the unit's copy
+        // is not taken over a class in use), so this database stays the one
+        // the unit is to get.
+        unitCopySettled = true;
     }
 
     const std::uint32_t sequence = unit.sequence.get();

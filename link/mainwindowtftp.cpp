@@ -11,9 +11,13 @@
 #include "ui_loginsplashform.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
+#include <QStorageInfo>
 #include <QUdpSocket>
 #include <cstdlib>
 
@@ -61,6 +65,41 @@ void deferDatabaseExport(MainWindow& window)
     });
 }
 
+// Sends a packet that waits for an answer; the transfer timer sends it again
+// should the answer not come.
+void sendAwaiting(MainWindow& window, const QByteArray& packet, const QHostAddress& to,
+                  quint16 port)
+{
+    TftpTransfer& transfer = window.tftpTransfer;
+    transfer.awaiting = packet;
+    transfer.awaitingAddress = to;
+    transfer.awaitingPort = port;
+    transfer.resends = 0;
+    window.tftpSocket->writeDatagram(packet, to, port);
+    window.transferTimer.start(transfer.resendTimeoutMs());
+}
+
+// The transfer in the buffer is over, whichever way: nothing waits any more.
+void endTransfer(MainWindow& window)
+{
+    TftpTransfer& transfer = window.tftpTransfer;
+    window.transferTimer.stop();
+    transfer.kind = TftpTransfer::Kind::None;
+    transfer.sendOffset = 0;
+    transfer.awaiting.clear();
+    transfer.resends = 0;
+}
+
+// A new transfer takes the buffer: whatever ran in it is given up.
+void beginTransfer(MainWindow& window, TftpTransfer::Kind kind)
+{
+    endTransfer(window);
+    TftpTransfer& transfer = window.tftpTransfer;
+    transfer.kind = kind;
+    transfer.dallying = false;
+    transfer.lastBlockTaken = 0;
+}
+
 // The unit acknowledged `block` of a write transfer: the next block goes out,
 // or, when everything has gone, the transfer ends.
 void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, quint16 port)
@@ -68,7 +107,8 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
     TftpTransfer& transfer = window.tftpTransfer;
     if (!transfer.isWriting() || block != transfer.lastBlockSent()) {
         // A repeated or stale acknowledgement: the block after it has gone
-        // out already, or it belongs to no transfer now.
+        // out already, or it belongs to no transfer now. Not answered with a
+        // resend either: the transfer's own timer sends again what is lost.
         qDebug() << "TFTP: ignored ACK" << block;
         return;
     }
@@ -79,13 +119,16 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
     }
     if (transfer.sendOffset >= window.tftpBuffer.size()) {
         qDebug() << "TFTP: write transfer complete," << window.tftpBuffer.size() << "bytes";
+        const bool database = transfer.kind == TftpTransfer::Kind::DatabaseExport;
         window.tftpBuffer.clear();
-        transfer.kind = TftpTransfer::Kind::None;
-        transfer.sendOffset = 0;
+        endTransfer(window);
         if (firmware && window.firmwareTimer != nullptr) {
             login->firmwareUpdateLabel->setText(QLatin1String(FIRMWARE_COMPLETE_TEXT));
             delete window.firmwareTimer;
             window.firmwareTimer = nullptr;
+        }
+        if (database) {
+            window.databaseExportCompleted();
         }
         return;
     }
@@ -94,7 +137,8 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
     const int offset = transfer.sendOffset;
     const int size = qMin(TftpPacket::BLOCK_SIZE, window.tftpBuffer.size() - offset);
     transfer.sendOffset += size;
-    window.tftpSocket->writeDatagram(
+    sendAwaiting(
+        window,
         TftpPacket::makeData(quint16(block + 1), window.tftpBuffer.constData() + offset, size),
         unit, port);
     // The firmware watchdog starts again for every block the unit acknowledged.
@@ -103,13 +147,20 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
     }
 }
 
+enum class Replacement {
+    Done,
+    OldKept, // the file could not be replaced; the old one is open again
+    Quit,    // no database could be opened: the application quits
+};
+
 // A checked image has arrived: its database file replaces the local one.
-void installImportedDatabase(MainWindow& window, const QByteArray& file)
+Replacement replaceLocalDatabase(MainWindow& window, const QByteArray& file)
 {
     window.db->closeDatabase();
     QString error;
     const QString path = TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE));
-    if (!replaceDatabaseFile(path, file, &error)) {
+    const bool replaced = replaceDatabaseFile(path, file, &error);
+    if (!replaced) {
         qWarning().noquote()
             << "importDatabaseFromTU: the database file was not replaced; the old one stays:"
             << error;
@@ -119,41 +170,61 @@ void installImportedDatabase(MainWindow& window, const QByteArray& file)
         delete window.importTimer;
         window.importTimer = nullptr;
         QCoreApplication::exit(EXIT_FAILURE);
-        return;
+        return Replacement::Quit;
     }
-    window.loginSplashForm->refreshTeachers();
-    delete window.importTimer;
-    window.importTimer = nullptr;
-    window.loginSplashForm->ui->stackedWidget->setCurrentWidget(
-        window.loginSplashForm->ui->teacherPage);
-    window.loginSplashForm->showEvent(nullptr);
+    return replaced ? Replacement::Done : Replacement::OldKept;
 }
 
 // DATA of the unit's database image. `size` is the datagram's length.
 void received(MainWindow& window, const TftpPacket& packet, int size, const QHostAddress& unit,
               quint16 port)
 {
-    if (window.tftpTransfer.kind != TftpTransfer::Kind::Import) {
+    TftpTransfer& transfer = window.tftpTransfer;
+    if (transfer.kind != TftpTransfer::Kind::Import) {
+        if (transfer.dallying && transfer.kind == TftpTransfer::Kind::None &&
+            packet.block == transfer.dallyBlock) {
+            // The unit did not get our last ACK of the import that ended.
+            window.tftpSocket->writeDatagram(TftpPacket::makeAck(packet.block), unit, port);
+            return;
+        }
         // Only an import collects into the buffer; anything else would mix
         // the unit's bytes into what goes out.
         qDebug() << "TFTP: ignored DATA" << packet.block << "(no import running)";
         return;
     }
+    if (transfer.lastBlockTaken != 0 && packet.block == transfer.lastBlockTaken) {
+        // Our ACK was lost and the unit sent the block again: it is
+        // acknowledged again, and not taken twice.
+        qDebug() << "TFTP: DATA" << packet.block << "again; acknowledged again";
+        window.tftpSocket->writeDatagram(TftpPacket::makeAck(packet.block), unit, port);
+        return;
+    }
+    if (packet.block != quint16(transfer.lastBlockTaken + 1)) {
+        qDebug() << "TFTP: ignored DATA" << packet.block << "(waiting for block"
+                 << quint16(transfer.lastBlockTaken + 1) << ")";
+        return;
+    }
     if (size <= TftpPacket::FULL_DATA_SIZE) {
         window.tftpBuffer.append(packet.payload);
-        window.tftpSocket->writeDatagram(TftpPacket::makeAck(packet.block), unit, port);
+        transfer.lastBlockTaken = packet.block;
+        ++transfer.blocksTaken;
         if (size == TftpPacket::FULL_DATA_SIZE) {
+            sendAwaiting(window, TftpPacket::makeAck(packet.block), unit, port);
             return;
         }
+        window.tftpSocket->writeDatagram(TftpPacket::makeAck(packet.block), unit, port);
     } else {
         qWarning() << "importDatabaseFromTU: DATA" << packet.block << "of" << size
                    << "bytes is longer than a block; the image ends here";
     }
 
     // The last block: the image is complete, good or bad.
-    window.tftpTransfer.kind = TftpTransfer::Kind::None;
+    endTransfer(window);
+    transfer.dallying = true;
+    transfer.dallyBlock = packet.block;
     QByteArray file;
     const DatabaseImageCheck check = checkDatabaseImage(window.tftpBuffer, &file);
+    const ImageStamp stamp = ImageStamp::of(window.tftpBuffer);
     const int imageSize = window.tftpBuffer.size();
     window.tftpBuffer.clear();
     if (check != DatabaseImageCheck::Ok) {
@@ -164,7 +235,58 @@ void received(MainWindow& window, const TftpPacket& packet, int size, const QHos
         return;
     }
     qDebug() << "importDatabaseFromTU: good image of" << file.size() << "database bytes";
-    installImportedDatabase(window, file);
+    window.settleUnitDatabase(stamp, file);
+}
+
+// The login screen goes on after an import, whichever database it left.
+void finishImport(MainWindow& window)
+{
+    window.loginSplashForm->refreshTeachers();
+    delete window.importTimer;
+    window.importTimer = nullptr;
+    window.unitCopySettled = true;
+    window.loginSplashForm->ui->stackedWidget->setCurrentWidget(
+        window.loginSplashForm->ui->teacherPage);
+    window.loginSplashForm->showEvent(nullptr);
+}
+
+// Lets a long path break after its slashes in a label that wraps words.
+QString breakablePath(const QString& path)
+{
+    QString text = path;
+    return text.replace(QLatin1Char('/'), QStringLiteral("/\u200b"));
+}
+
+// This computer's database as a file of the data directory that the About
+// page's restore accepts, named by the date and time; empty when it could not
+// be written whole.
+QString keepUnsentDatabase(MainWindow& window)
+{
+    const QString stem = TavikDatabase::getDBPath(QStringLiteral("ondrel-unsent-")) +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = stem + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = stem + QStringLiteral("-%1.db").arg(n);
+    }
+    QString reason = QStringLiteral("the copy failed");
+    if (window.db->backupDatabaseToFile(path) && probeBackupFile(path, &reason)) {
+        return path;
+    }
+    qWarning().noquote() << "importDatabaseFromTU: this computer's database could not be kept as"
+                         << path << "(" << reason << ")";
+    TavikDatabase::removeDatabaseFile(path);
+    return QString();
+}
+
+// Room left on the disk of the data directory is less than the database
+// needs again: the likeliest reason why a copy of it could not be written.
+bool diskLooksFull()
+{
+    const QString path = TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE));
+    const qint64 needed = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size() +
+                          TftpPacket::BLOCK_SIZE * 128;
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    return storage.isValid() && storage.bytesAvailable() < needed;
 }
 
 } // namespace
@@ -174,7 +296,7 @@ bool MainWindow::exportDatabaseToTU()
     if (demoMode) {
         return true;
     }
-    emit databaseExported();
+    lastExportAttemptMs = pairingClock.now();
     if (firmwareTimer != nullptr) {
         deferDatabaseExport(*this);
         return true;
@@ -192,6 +314,7 @@ bool MainWindow::exportDatabaseToTU()
                                                "written whole; nothing is sent, the unit keeps "
                                                "its copy")
                                     .arg(path);
+        reportExportTrouble(diskLooksFull() ? DiskFull : CopyRefused);
         return false;
     }
     QString reason;
@@ -199,9 +322,14 @@ bool MainWindow::exportDatabaseToTU()
         qWarning().noquote() << QStringLiteral("exportDatabaseToTU: the copy %1 is refused (%2); "
                                                "nothing is sent, the unit keeps its copy")
                                     .arg(path, reason);
+        reportExportTrouble(diskLooksFull() ? DiskFull : CopyRefused);
         return false;
     }
-    return exportFileToTU(QLatin1String(DATABASE_TRANSFER_NAME), path, true);
+    if (!exportFileToTU(QLatin1String(DATABASE_TRANSFER_NAME), path, true)) {
+        reportExportTrouble(CopyRefused);
+        return false;
+    }
+    return true;
 }
 
 bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
@@ -242,14 +370,27 @@ bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
             this, [this] { exportDatabaseToTU(); }, Qt::QueuedConnection);
     }
 
+    beginTransfer(*this,
+                  withHeader ? TftpTransfer::Kind::DatabaseExport : TftpTransfer::Kind::Firmware);
     tftpBuffer = content;
-    tftpTransfer.kind =
-        withHeader ? TftpTransfer::Kind::DatabaseExport : TftpTransfer::Kind::Firmware;
-    tftpTransfer.sendOffset = 0;
+    if (withHeader) {
+        tftpTransfer.image = ImageStamp::of(tftpBuffer);
+        tftpTransfer.changeCountAtCopy = unsentChanges.changeCount();
+        unsentChanges.noteSending(tftpTransfer.image);
+    }
 
+    if (withHeader) {
+        // The copy holds every change so far and the transfer has it.
+        emit databaseExported();
+    }
     if (tavikState.unitAddressValue() != 0) {
-        tftpSocket->writeDatagram(TftpPacket::makeWriteRequest(requestNameByte(name)),
-                                  pairedWithQHostAddress(), TftpPacket::PORT);
+        sendAwaiting(*this, TftpPacket::makeWriteRequest(requestNameByte(name)),
+                     pairedWithQHostAddress(), TftpPacket::PORT);
+    } else if (withHeader) {
+        // Nobody to send it to: the transfer does not begin, and the changes
+        // go out by themselves once a unit is paired. The login screen's
+        // searching page already says that there is none.
+        qDebug() << "exportFileToTU: no Teacher Unit is paired; the database waits";
     }
 
     if (!withHeader) {
@@ -267,13 +408,78 @@ void MainWindow::importDatabaseFromTU()
         qDebug() << "importDatabaseFromTU: a firmware update is running; the import waits";
         return;
     }
-    tftpBuffer.clear();
-    tftpTransfer.kind = TftpTransfer::Kind::Import;
-    tftpTransfer.sendOffset = 0;
-    if (tavikState.unitAddressValue() != 0) {
-        tftpSocket->writeDatagram(TftpPacket::makeReadRequest(), pairedWithQHostAddress(),
-                                  TftpPacket::PORT);
+    if (tftpTransfer.kind == TftpTransfer::Kind::Import &&
+        tftpTransfer.blocksTaken != tftpTransfer.blocksTakenAtLastRetry) {
+        // Blocks have come since the last try: the import is moving, more
+        // slowly than the retry timer on a link that loses packets. Only one
+        // that has stalled starts again.
+        tftpTransfer.blocksTakenAtLastRetry = tftpTransfer.blocksTaken;
+        qDebug() << "importDatabaseFromTU: the import is still running, at block"
+                 << tftpTransfer.lastBlockTaken;
+        return;
     }
+    beginTransfer(*this, TftpTransfer::Kind::Import);
+    tftpBuffer.clear();
+    tftpTransfer.blocksTakenAtLastRetry = tftpTransfer.blocksTaken;
+    if (tavikState.unitAddressValue() != 0) {
+        sendAwaiting(*this, TftpPacket::makeReadRequest(), pairedWithQHostAddress(),
+                     TftpPacket::PORT);
+    }
+}
+
+void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file)
+{
+    if (!unsentChanges.isUnsent()) {
+        const Replacement replacement = replaceLocalDatabase(*this, file);
+        if (replacement == Replacement::Quit) {
+            return;
+        }
+        if (replacement == Replacement::Done) {
+            unsentChanges.noteTaken(unitImage);
+        }
+        finishImport(*this);
+        return;
+    }
+
+    if (unsentChanges.isOwnImage(unitImage)) {
+        // Nobody else has changed the unit's copy since this computer last
+        // gave or took it: this database is the newer one.
+        qInfo() << "importDatabaseFromTU: the unit's copy is one this computer made, and this "
+                   "computer has changes the unit lacks; this database is kept and sent to the "
+                   "unit";
+        finishImport(*this);
+        exportDatabaseToTU();
+        return;
+    }
+
+    // Another console exported meanwhile. The lab's copy is the unit's, but
+    // what this computer saved must not be lost: it is kept as a file first.
+    const QString kept = keepUnsentDatabase(*this);
+    if (kept.isEmpty()) {
+        // Nothing is taken: the import is tried again by its timer, and this
+        // database stays until it can be kept.
+        qWarning() << "importDatabaseFromTU: the unit's copy is not taken while this computer's "
+                      "unsent changes cannot be kept";
+        reportExportTrouble(KeepFailed);
+        return;
+    }
+    qWarning().noquote() << "importDatabaseFromTU: the unit's copy has changes of another "
+                            "computer; this computer's unsent changes are kept in"
+                         << kept;
+    const Replacement replacement = replaceLocalDatabase(*this, file);
+    if (replacement == Replacement::Quit) {
+        return;
+    }
+    if (replacement == Replacement::Done) {
+        unsentChanges.noteTaken(unitImage);
+    }
+    finishImport(*this);
+    showSimpleDialog(QStringLiteral("Changes Kept in a File"),
+                     QStringLiteral("The Teacher Unit has changes from another computer, which "
+                                    "are now in use here. Your changes that had not reached it "
+                                    "are kept in %1")
+                         .arg(breakablePath(QDir::toNativeSeparators(kept))),
+                     [] {});
 }
 
 void MainWindow::handleTFTP()
@@ -313,4 +519,36 @@ void MainWindow::handleTFTP()
                      << packet.opcode;
         }
     }
+}
+
+void MainWindow::transferTimerExpired()
+{
+    TftpTransfer& transfer = tftpTransfer;
+    if (transfer.kind == TftpTransfer::Kind::None || transfer.awaiting.isEmpty()) {
+        return;
+    }
+    if (transfer.resends < transfer.maxResends) {
+        ++transfer.resends;
+        qDebug() << "TFTP: no answer; packet sent again, try" << transfer.resends + 1;
+        tftpSocket->writeDatagram(transfer.awaiting, transfer.awaitingAddress,
+                                  transfer.awaitingPort);
+        transferTimer.start(transfer.resendTimeoutMs());
+        // While the packet is being sent again the update is not over; its
+        // watchdog reports it once the tries have run out.
+        if (transfer.kind == TftpTransfer::Kind::Firmware && firmwareTimer != nullptr) {
+            firmwareTimer->start(FIRMWARE_WATCHDOG_MS);
+        }
+        return;
+    }
+
+    const TftpTransfer::Kind kind = transfer.kind;
+    qWarning() << "TFTP: the Teacher Unit did not answer" << transfer.resends + 1
+               << "tries; the transfer is given up";
+    tftpBuffer.clear();
+    endTransfer(*this);
+    if (kind == TftpTransfer::Kind::DatabaseExport) {
+        reportExportTrouble(UnitSilent);
+    }
+    // A given-up import starts again at the next tick of its retry timer, and
+    // the firmware watchdog reports a given-up update.
 }

@@ -105,6 +105,8 @@ void ConfirmDatabaseRestoreForm::restoreFrom(const QString& path)
         QCoreApplication::exit(EXIT_FAILURE);
         return;
     }
+    // A whole new file: the unit must get it, however long that takes.
+    mw->noteDatabaseChanged();
     mw->exportDatabaseToTU();
 }
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -88,14 +89,22 @@ constexpr char SECOND_STUDENT_UPDATE[] =
     ":class AND port = :port);";
 
 // One name of a class list onto the seat at `port` of the class. Every value
-// is bound: the file's cells never become part of the statement.
-void writeStudentName(QSqlQuery& statement, const QString& name, int classId, const QString& port)
+// is bound: the file's cells never become part of the statement. False when
+// the statement failed (logged).
+bool writeStudentName(QSqlQuery& statement, const QString& name, int classId, const QString& port)
 {
     statement.bindValue(QStringLiteral(":name"), name);
     statement.bindValue(QStringLiteral(":class"), classId);
     statement.bindValue(QStringLiteral(":port"), port);
-    statement.exec();
+    if (!statement.exec()) {
+        qWarning() << "CSV class import: the name for port" << port
+                   << "could not be stored:" << statement.lastError();
+        return false;
+    }
+    return true;
 }
+
+constexpr char IMPORT_TITLE[] = "CSV Class Import";
 
 } // namespace
 
@@ -289,6 +298,16 @@ void SettingsExpanded::on_csvClassImportButton_clicked()
     csvLinesToClass(*rows, mw->currentTeacherId());
 }
 
+void SettingsExpanded::namesNotImported(const QString& className)
+{
+    mw->showSimpleDialog(QString::fromLatin1(IMPORT_TITLE),
+                         QStringLiteral("The class \u201c%1\u201d was added, but the names of "
+                                        "the file could not be saved (is the disk full?). Delete "
+                                        "the class and import the file again.")
+                             .arg(className),
+                         [] {});
+}
+
 void SettingsExpanded::on_teacherNameEditButton_clicked()
 {
     mw->showDialogStacked(editTeacherNameForm);
@@ -395,26 +414,39 @@ void SettingsExpanded::csvLinesToClass(QVector<QStringList> rows, int teacherId)
         qWarning() << "CSV class import: the new class has no room yet; its names were not "
                       "imported";
         refreshClasses();
+        namesNotImported(list->name);
         return;
     }
 
+    // The names go in as one batch: all of them or, when any fails (a full
+    // disk makes the engine undo the batch by itself), none, and no statement
+    // after a failure runs on its own outside the batch.
     db->startTransaction();
     QSqlQuery firstStudent;
     firstStudent.prepare(QLatin1String(FIRST_STUDENT_UPDATE));
     QSqlQuery secondStudent;
     secondStudent.prepare(QLatin1String(SECOND_STUDENT_UPDATE));
+    bool stored = !db->transactionFailed();
     for (const CsvStationLine& line : list->stations) {
+        if (!stored) {
+            break;
+        }
         if (list->split != 0 && !line.name1.isEmpty()) {
-            writeStudentName(secondStudent, line.name1, classId, line.port1);
+            stored = writeStudentName(secondStudent, line.name1, classId, line.port1);
         }
         // An empty cell keeps the seat's default name.
-        if (!line.name0.isEmpty()) {
-            writeStudentName(firstStudent, line.name0, classId, line.port0);
+        if (stored && !line.name0.isEmpty()) {
+            stored = writeStudentName(firstStudent, line.name0, classId, line.port0);
         }
     }
-    if (!db->commitTransaction()) {
-        // Not left open: everything written later would wait in it.
+    if (!stored || !db->commitTransaction()) {
+        // Not left open either: everything written later would wait in it.
         db->rollbackTransaction();
+        qWarning() << "CSV class import: the names of the class list were not stored; the class "
+                      "keeps its default names";
+        refreshClasses();
+        namesNotImported(list->name);
+        return;
     }
 
     refreshClasses();

@@ -36,6 +36,9 @@ public:
     // Creates a class for the teacher from the rows of a class list and
     // writes its students' names.
     void csvLinesToClass(QVector<QStringList> rows, int teacherId);
+    // Tells the teacher that the class from a class list has its default
+    // names only.
+    void namesNotImported(const QString& className);
 
     // The panel, its dialogs or the import wrote to the database: the unit's
     // copy must follow when the panel is left.

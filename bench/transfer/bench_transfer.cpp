@@ -408,6 +408,7 @@ int main(int argc, char** argv)
     auto timed = std::make_unique<TimedDatabase>();
     database = timed.get();
     mainWindow.db = std::move(timed);
+    mainWindow.watchDatabaseChanges();
     if (!mainWindow.db->initializeDatabase() || !growDatabase()) {
         std::fprintf(stderr, "bench_transfer: cannot make the 1 MiB database\n");
         return 1;

@@ -176,8 +176,11 @@ void TestAboutUnit::firmwareUpdateStalls()
                        QStringLiteral("--retransmit"), QStringLiteral("0")}));
     pairAndImport();
     QTRY_VERIFY(!login()->ui->firmwareUpdateButton->isHidden());
-    // The write request, then blocks 1 to 19: block 19 is lost.
-    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 20")));
+    // The write request, then blocks 1 to 19: block 19 is lost, and so is
+    // each of the four times it is sent again.
+    for (int n = 20; n <= 20 + TftpTransfer::MAX_RESENDS; ++n) {
+        QVERIFY(unit->commandOk(QStringLiteral("drop-recv %1").arg(n)));
+    }
     QElapsedTimer sinceProgress;
     connect(login()->ui->firmwareUpdateProgressBar, &QProgressBar::valueChanged, this,
             [&sinceProgress](int) { sinceProgress.start(); });
@@ -185,9 +188,14 @@ void TestAboutUnit::firmwareUpdateStalls()
     clickFirmwareUpdate();
     QTRY_COMPARE_WITH_TIMEOUT(login()->ui->firmwareUpdateLabel->text(), QLatin1String(FAILED_TEXT),
                               TRANSFER_WAIT_MS);
+    // The block is sent again at growing intervals (1 + 1.5 + 2 + 2.5 s), and
+    // the watchdog, started again with each try, ends the update 3 s after
+    // the last one.
     const qint64 quiet = sinceProgress.elapsed();
-    QVERIFY2(quiet >= 2900, qPrintable(QString::number(quiet)));
-    QVERIFY2(quiet < 8000, qPrintable(QString::number(quiet)));
+    QVERIFY2(quiet >= 9900, qPrintable(QString::number(quiet)));
+    QVERIFY2(quiet < 16000, qPrintable(QString::number(quiet)));
+    QCOMPARE(unit->status(QStringLiteral("dropped-received")),
+             QString::number(1 + TftpTransfer::MAX_RESENDS));
     QCOMPARE(login()->ui->firmwareUpdateProgressBar->value(), 18);
     QVERIFY(window->firmwareTimer == nullptr);
 

@@ -220,6 +220,7 @@ void TestFullDisk::namesAndExportOnAFullDisk()
         room::addClassWithStations(*window->db, 1, QStringLiteral("Pairs"), 1, {3, 8});
     const QString school = temp->filePath(QStringLiteral("school.db"));
     QVERIFY(window->db->backupDatabaseToFile(school));
+    forgetUnsentChanges();
     const QMap<int, QStringList> before = namesByPort(QSqlDatabase::database(), pairs);
     QCOMPARE(before.size(), 2);
     QVERIFY(unit->start({QStringLiteral("--image"), school}));
@@ -249,6 +250,13 @@ void TestFullDisk::namesAndExportOnAFullDisk()
     QCOMPARE(typedInTheTiles(), typed);
     const QString received = unit->status(QStringLiteral("tftp-received"));
     LogCapture log;
+
+    // The record of unsent changes is written while there is room: written
+    // on the full disk, it would shift the file system's last free page
+    // (tmpfs counts them per processor) to or from the database. And this
+    // case counts what each Done sends: nothing is sent again by itself.
+    window->noteDatabaseChanged();
+    window->unitCopySettled = false;
 
     // The disk is full when Done is pressed: nothing is stored, nothing is
     // sent, the names stay typed and the teacher is told.

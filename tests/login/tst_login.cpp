@@ -709,6 +709,7 @@ void TestLogin::failedFactoryResetExportsNothing()
     window->db = std::move(failing);
     QVERIFY(window->db->initializeDatabase());
     window->settingsExpanded->db = window->db.get();
+    window->watchDatabaseChanges();
     window->demoMode = demo;
     QVERIFY(!QFileInfo::exists(exportPath()));
 

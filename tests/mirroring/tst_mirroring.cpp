@@ -102,6 +102,8 @@ constexpr char FAILED_TEXT[] =
 // Bounds for waits on the unit; they only keep a broken run from hanging.
 constexpr int TRANSFER_WAIT_MS = 10000;
 constexpr int RETRY_WAIT_MS = 15000;
+// A transfer whose unit has stopped answering is given up after 10 s.
+constexpr int GIVE_UP_WAIT_MS = 20000;
 
 quint32 bigEndianWord(const QByteArray& bytes, int offset)
 {
@@ -543,7 +545,6 @@ void TestMirroring::refusedImageRetried_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::newRow("wrong CRC") << "crc";
-    QTest::newRow("a DATA block repeated") << "repeat";
     QTest::newRow("image of 5 bytes") << "short";
     QTest::newRow("length beyond the image") << "cut";
 }
@@ -558,8 +559,6 @@ void TestMirroring::refusedImageRetried()
     const QString bad = tempPath(QStringLiteral("bad.bin"));
     if (fault == QLatin1String("crc")) {
         QVERIFY(unit->commandOk(QStringLiteral("corrupt-crc")));
-    } else if (fault == QLatin1String("repeat")) {
-        QVERIFY(unit->commandOk(QStringLiteral("dup-send 2")));
     } else if (fault == QLatin1String("short")) {
         QVERIFY(writeFile(bad, makeDatabaseImage(file).left(5)));
         QVERIFY(unit->commandOk(QStringLiteral("load-raw ") + bad));
@@ -589,9 +588,7 @@ void TestMirroring::refusedImageRetried()
     QCOMPARE(window->importTimer->interval(), 5000);
 
     // The unit has a good image again; the retry timer fetches it.
-    if (fault != QLatin1String("repeat")) {
-        QVERIFY(unit->commandOk(QStringLiteral("load ") + source));
-    }
+    QVERIFY(unit->commandOk(QStringLiteral("load ") + source));
     QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
                               RETRY_WAIT_MS);
     QCOMPARE(unit->status(QStringLiteral("reads")), QStringLiteral("2"));
@@ -810,13 +807,16 @@ void TestMirroring::firmwareFailureReleasesExport()
 {
     QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
     pairByHand();
-    // DATA 2 is lost: the update stalls and its watchdog fires.
-    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 3")));
+    // DATA 2 is lost, each time it goes: the update stalls and its watchdog
+    // fires.
+    for (int n = 3; n <= 3 + TftpTransfer::MAX_RESENDS; ++n) {
+        QVERIFY(unit->commandOk(QStringLiteral("drop-recv %1").arg(n)));
+    }
 
     startFirmwareUpdate();
     window->exportDatabaseToTU();
     QVERIFY(window->tftpTransfer.exportPending);
-    QTRY_VERIFY_WITH_TIMEOUT(window->firmwareTimer == nullptr, TRANSFER_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(window->firmwareTimer == nullptr, GIVE_UP_WAIT_MS);
     QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(FAILED_TEXT));
     QCOMPARE(login()->ui->firmwareUpdateProgressBar->value(), 1);
 

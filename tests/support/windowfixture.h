@@ -51,8 +51,13 @@ public:
             return nullptr;
         }
         window->settingsExpanded->db = window->db.get();
+        window->watchDatabaseChanges();
         return database;
     }
+
+    // What a case stored before it starts the unit counts as what the unit
+    // holds already (it gives the unit the same database): nothing unsent.
+    void forgetUnsentChanges() { window->unsentChanges.noteTaken(ImageStamp()); }
 
     // The window shown; false when it was not exposed.
     bool showWindow()

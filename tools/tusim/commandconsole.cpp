@@ -315,6 +315,18 @@ QString CommandConsole::execute(const QString& line)
         files->setRetransmission(ms, retries);
         return ok();
     }
+    if (command == QLatin1String("loss")) {
+        double sent = 0;
+        double received = 0;
+        quint32 seed = 1;
+        if (a.size() < 2 || a.size() > 3 || !FileService::parseLoss(arg, &sent, &received) ||
+            (a.size() == 3 && !TextValues::parseWord(a.at(2), &seed))) {
+            return error(QStringLiteral("usage: loss PERCENT[,PERCENT] [SEED]"));
+        }
+        files->setLoss(sent, received, seed);
+        return ok(
+            QStringLiteral("loss=%1,%2 seed=%3").arg(sent * 100).arg(received * 100).arg(seed));
+    }
     if (command == QLatin1String("complete")) {
         bool valid = false;
         const int ms = arg.toInt(&valid);
@@ -335,7 +347,7 @@ QString CommandConsole::execute(const QString& line)
             "commands: status presence calls firmware mac volumes split serve silent sequence "
             "hold-sequence adopt answer controller-timeout announce notify drop-send dup-send "
             "swap-send drop-recv corrupt-crc load load-raw clear-image dump-image dump-firmware "
-            "dump-record dump-own pad retransmit complete send-record stray-tftp ping quit"));
+            "dump-record dump-own pad retransmit complete loss send-record stray-tftp ping quit"));
     }
     return error(QStringLiteral("unknown command %1").arg(command));
 }

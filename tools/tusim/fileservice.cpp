@@ -51,6 +51,44 @@ void FileService::setRetransmission(int ms, int retries)
     maxRetries = retries;
 }
 
+void FileService::setLoss(double sendShare, double receiveShare, quint32 seed)
+{
+    lossSend = sendShare;
+    lossReceive = receiveShare;
+    lossSeed = seed;
+    lossRandom.seed(seed);
+}
+
+bool FileService::parseLoss(const QString& text, double* sendShare, double* receiveShare)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() > 2) {
+        return false;
+    }
+    double shares[2] = {0, 0};
+    for (int i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        const double percent = parts.at(i).toDouble(&ok);
+        if (!ok || percent < 0 || percent > 100) {
+            return false;
+        }
+        shares[i] = percent / 100;
+    }
+    *sendShare = shares[0];
+    *receiveShare = parts.size() == 2 ? shares[1] : shares[0];
+    return true;
+}
+
+bool FileService::lose(double share)
+{
+    if (share <= 0) {
+        return false;
+    }
+    // mt19937's output is the same on every platform; a distribution's
+    // would not have to be.
+    return double(lossRandom()) < share * 4294967296.0;
+}
+
 bool FileService::parsePadding(const QString& text, int* bytes)
 {
     if (text == QLatin1String("none")) {
@@ -156,7 +194,11 @@ QString FileService::status() const
       << QStringLiteral("duplicates=%1").arg(duplicatesReceived)
       << QStringLiteral("dropped-sent=%1").arg(droppedSent)
       << QStringLiteral("dropped-received=%1").arg(droppedReceived)
-      << QStringLiteral("tftp-ignored=%1").arg(ignoredCount);
+      << QStringLiteral("tftp-ignored=%1").arg(ignoredCount)
+      << QStringLiteral("loss=%1,%2").arg(lossSend * 100).arg(lossReceive * 100)
+      << QStringLiteral("loss-seed=%1").arg(lossSeed)
+      << QStringLiteral("lost-sent=%1").arg(lostSent)
+      << QStringLiteral("lost-received=%1").arg(lostReceived);
     return s.join(QLatin1Char(' '));
 }
 
@@ -171,6 +213,10 @@ void FileService::readPending()
         if (receiveDrops.remove(index) > 0) {
             ++droppedReceived;
             qInfo() << "dropped received TFTP datagram" << index;
+            continue;
+        }
+        if (lose(lossReceive)) {
+            ++lostReceived;
             continue;
         }
         handle(datagram.data(), QHostAddress(datagram.senderAddress().toIPv4Address()),
@@ -395,6 +441,11 @@ void FileService::transmit(const QByteArray& packet, const QHostAddress& to, qui
     const qint64 index = ++sentCount;
     const auto fault = sendFaults.find(index);
     if (fault == sendFaults.end()) {
+        if (lose(lossSend)) {
+            ++lostSent;
+            flushHeld();
+            return;
+        }
         socket->writeDatagram(packet, to, port);
         flushHeld();
         return;
@@ -441,7 +492,7 @@ void FileService::retransmit()
         return;
     }
     if (retriesLeft <= 0) {
-        if (state == State::Writing && block > 0) {
+        if (stoppedOnABoundary()) {
             // The sender stopped after a full block: the image ended on a
             // block boundary.
             finishWrite("no more data");
@@ -459,9 +510,20 @@ void FileService::retransmit()
 
 void FileService::completionTimeout()
 {
-    if (state == State::Writing && block > 0) {
+    if (stoppedOnABoundary()) {
         finishWrite("no more data");
+    } else if (state == State::Writing && block > 0) {
+        // Not stored: a database image whose length has not all come is
+        // cut short, and the unit keeps the copy it has.
+        abandon(QStringLiteral("the database image stopped before its length"));
     }
+}
+
+bool FileService::stoppedOnABoundary() const
+{
+    // A database image ends when its length has come (that is stored at
+    // once); only a firmware image may end on a block boundary unannounced.
+    return state == State::Writing && block > 0 && writeName != TftpPacket::DATABASE_NAME;
 }
 
 void FileService::abandon(const QString& why)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <random>
 
 class QUdpSocket;
 
@@ -63,6 +64,13 @@ public:
     void addSendFault(int n, Fault fault);
     // Drops the nth next datagram received.
     void addReceiveDrop(int n);
+    // Loses each packet sent and each datagram received with these shares
+    // (0 to 1), drawn from a generator started from `seed`: the same seed
+    // loses the same packets of the same exchange.
+    void setLoss(double sendShare, double receiveShare, quint32 seed);
+    // "P" (each way) or "S,R", in percent (0 to 100, fractions allowed), as
+    // shares of 1.
+    static bool parseLoss(const QString& text, double* sendShare, double* receiveShare);
     // Sends a DATA (`length` bytes) or ACK with `block` to the last requester
     // from `from`:`fromPort`.
     bool sendStray(bool data, quint16 block, int length, const QHostAddress& from, quint16 fromPort,
@@ -92,8 +100,13 @@ private:
     void flushHeld();
     void retransmit();
     void completionTimeout();
+    // A write that has stopped after a full block, as a firmware image whose
+    // size is a multiple of the block ends.
+    bool stoppedOnABoundary() const;
     void abandon(const QString& why);
     bool isPeer(const QHostAddress& from, quint16 fromPort) const;
+    // One draw of the loss generator: true with the given share.
+    bool lose(double share);
 
     QUdpSocket* socket = nullptr;
     QTimer retransmitTimer;
@@ -128,6 +141,10 @@ private:
     qint64 receivedCount = 0;
     QMap<qint64, Fault> sendFaults;
     QMap<qint64, bool> receiveDrops;
+    double lossSend = 0;
+    double lossReceive = 0;
+    quint32 lossSeed = 1;
+    std::mt19937 lossRandom;
     bool holding = false;
     QByteArray heldPacket;
     QHostAddress heldAddress;
@@ -139,6 +156,8 @@ private:
     int duplicatesReceived = 0;
     int droppedSent = 0;
     int droppedReceived = 0;
+    int lostSent = 0;
+    int lostReceived = 0;
     int ignoredCount = 0;
     int retransmissions = 0;
 };

@@ -100,6 +100,12 @@ int main(int argc, char* argv[])
         {QStringLiteral("complete"),
          QStringLiteral("A write that stops after a full block is complete after this."),
          QStringLiteral("ms"), QStringLiteral("1500")},
+        {QStringLiteral("loss"),
+         QStringLiteral("Lose this share of the TFTP packets, in percent: P each way, or "
+                        "SENT,RECEIVED."),
+         QStringLiteral("percent"), QStringLiteral("0")},
+        {QStringLiteral("loss-seed"), QStringLiteral("Seed of the packet loss."),
+         QStringLiteral("n"), QStringLiteral("1")},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -164,6 +170,12 @@ int main(int argc, char* argv[])
     files.setRetransmission(msOption(parser, QStringLiteral("retransmit")),
                             msOption(parser, QStringLiteral("retries")));
     files.setCompletionTime(msOption(parser, QStringLiteral("complete")));
+    double lossSent = 0;
+    double lossReceived = 0;
+    if (!FileService::parseLoss(parser.value(QStringLiteral("loss")), &lossSent, &lossReceived)) {
+        fail(QStringLiteral("--loss takes a percentage, or two separated by a comma"));
+    }
+    files.setLoss(lossSent, lossReceived, wordOption(parser, QStringLiteral("loss-seed")));
     QString message;
     for (const QString& name : {QStringLiteral("image"), QStringLiteral("raw-image")}) {
         if (parser.isSet(name) &&

@@ -1,0 +1,224 @@
+#include "link/unsentchanges.h"
+
+#include "link/crc32.h"
+#include "link/tftppacket.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+#include <utility>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char MAGIC_LINE[] = "zelvor-unsent-changes 1";
+constexpr char CHECK_KEY[] = "check ";
+
+quint32 checkOf(const QByteArray& body)
+{
+    return quint32(zo::crc32(zo::crc32(0, nullptr, 0),
+                             reinterpret_cast<const unsigned char*>(body.constData()),
+                             unsigned(body.size())));
+}
+
+QByteArray stampLine(const char* key, ImageStamp stamp)
+{
+    return QByteArray(key) + ' ' + QByteArray::number(stamp.crc) + ' ' +
+           QByteArray::number(stamp.length) + '\n';
+}
+
+bool parseStamp(const QByteArray& line, const char* key, ImageStamp* stamp)
+{
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() != 3 || words.at(0) != key) {
+        return false;
+    }
+    bool crcOk = false;
+    bool lengthOk = false;
+    stamp->crc = words.at(1).toUInt(&crcOk);
+    stamp->length = words.at(2).toUInt(&lengthOk);
+    return crcOk && lengthOk;
+}
+
+} // namespace
+
+ImageStamp ImageStamp::of(const QByteArray& image)
+{
+    if (image.size() < DATABASE_IMAGE_HEADER_SIZE) {
+        return {};
+    }
+    return {databaseImageStoredCrc(image), databaseImageLength(image)};
+}
+
+UnsentChanges::UnsentChanges(QString path) : filePath(std::move(path)) {}
+
+bool UnsentChanges::isOwnImage(ImageStamp unitImage) const
+{
+    return unitImage.isKnown() && (unitImage == lastExchanged || unitImage == lastAttempted);
+}
+
+void UnsentChanges::load()
+{
+    if (filePath.isEmpty()) {
+        return;
+    }
+    QFile file(filePath);
+    if (!file.exists()) {
+        unsent = false;
+        lastExchanged = {};
+        lastAttempted = {};
+        save();
+        return;
+    }
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly)) {
+        content = file.read(FILE_SIZE * 2);
+    }
+    if (!decode(content, &unsent, &lastExchanged, &lastAttempted)) {
+        // Whatever it held, a change may be waiting: the next pairing keeps
+        // this computer's database as a file before it takes the unit's.
+        qWarning().noquote() << "unsent changes: the record" << filePath
+                             << "cannot be read; the changes of this computer count as not yet "
+                                "sent to the Teacher Unit";
+        unsent = true;
+        lastExchanged = {};
+        lastAttempted = {};
+        save();
+    }
+}
+
+void UnsentChanges::noteChange()
+{
+    ++changes;
+    if (unsent) {
+        return;
+    }
+    unsent = true;
+    save();
+}
+
+void UnsentChanges::noteSending(ImageStamp image)
+{
+    if (image == lastAttempted) {
+        return;
+    }
+    lastAttempted = image;
+    save();
+}
+
+void UnsentChanges::noteSent(ImageStamp image, quint64 changeCountAtCopy)
+{
+    lastExchanged = image;
+    lastAttempted = image;
+    if (changes == changeCountAtCopy) {
+        unsent = false;
+    }
+    save();
+}
+
+void UnsentChanges::noteTaken(ImageStamp image)
+{
+    lastExchanged = image;
+    lastAttempted = image;
+    unsent = false;
+    save();
+}
+
+QByteArray UnsentChanges::encode(bool unsent, ImageStamp exchanged, ImageStamp attempted)
+{
+    QByteArray body = QByteArray(MAGIC_LINE) + '\n';
+    body += QByteArray("unsent ") + (unsent ? '1' : '0') + '\n';
+    body += stampLine("exchanged", exchanged);
+    body += stampLine("attempted", attempted);
+    QByteArray content = body + CHECK_KEY + QByteArray::number(checkOf(body)) + '\n';
+    // Blank padding up to the fixed size, ending with a line end.
+    content += QByteArray(FILE_SIZE - content.size() - 1, ' ');
+    content += '\n';
+    return content;
+}
+
+bool UnsentChanges::decode(const QByteArray& content, bool* unsent, ImageStamp* exchanged,
+                           ImageStamp* attempted)
+{
+    const int checkAt = content.indexOf(QByteArray("\n") + CHECK_KEY);
+    if (checkAt < 0) {
+        return false;
+    }
+    const QByteArray body = content.left(checkAt + 1);
+    const int checkEnd = content.indexOf('\n', checkAt + 1);
+    if (checkEnd < 0) {
+        return false;
+    }
+    bool checkOk = false;
+    const quint32 check = content
+                              .mid(checkAt + 1 + int(qstrlen(CHECK_KEY)),
+                                   checkEnd - checkAt - 1 - int(qstrlen(CHECK_KEY)))
+                              .toUInt(&checkOk);
+    if (!checkOk || check != checkOf(body)) {
+        return false;
+    }
+    const QList<QByteArray> lines = body.split('\n');
+    // Four lines and the empty rest after the last line end.
+    if (lines.size() != 5 || lines.at(0) != MAGIC_LINE) {
+        return false;
+    }
+    if (lines.at(1) != "unsent 0" && lines.at(1) != "unsent 1") {
+        return false;
+    }
+    ImageStamp readExchanged;
+    ImageStamp readAttempted;
+    if (!parseStamp(lines.at(2), "exchanged", &readExchanged) ||
+        !parseStamp(lines.at(3), "attempted", &readAttempted)) {
+        return false;
+    }
+    *unsent = lines.at(1) == "unsent 1";
+    *exchanged = readExchanged;
+    *attempted = readAttempted;
+    return true;
+}
+
+void UnsentChanges::save()
+{
+    if (filePath.isEmpty()) {
+        return;
+    }
+    const QByteArray content = encode(unsent, lastExchanged, lastAttempted);
+    QSaveFile file(filePath);
+    QString error;
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit()) {
+        stored = true;
+        return;
+    }
+    error = file.errorString();
+    file.cancelWriting();
+    QString inPlaceError;
+    if (saveInPlace(content, &inPlaceError)) {
+        stored = true;
+        return;
+    }
+    if (stored) {
+        qWarning().noquote() << "unsent changes: the record" << filePath
+                             << "could not be written:" << error << "/" << inPlaceError;
+    }
+    stored = false;
+}
+
+bool UnsentChanges::saveInPlace(const QByteArray& content, QString* error)
+{
+    // The file is as long as every record: overwriting it takes no new
+    // blocks, so this works on a disk with no room for a new file. A write
+    // cut short is caught by the check when the record is read.
+    QFile file(filePath);
+    if (QFileInfo(filePath).size() != FILE_SIZE || !file.open(QIODevice::ReadWrite)) {
+        *error = file.exists() ? file.errorString() : QStringLiteral("no record to update");
+        return false;
+    }
+    if (file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
