@@ -1,9 +1,11 @@
 #include "console/filedialogs.h"
 
+#include "console/childwindowfont.h"
 #include "console/desktopmetricsstyle.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScreen>
 #include <QSplitter>
 #include <QTreeView>
 #include <QWindow>
@@ -54,6 +56,25 @@ void makeReadable(QFileDialog& dialog)
     }
 }
 
+// Centred over the window, and kept whole on the window's screen.
+void placeOver(QFileDialog& dialog, const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    const QRect free = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (!free.isEmpty()) {
+        dialog.resize(dialog.size().boundedTo(free.size()));
+    }
+    QRect placed(QPoint(0, 0), dialog.size());
+    placed.moveCenter(window.frameGeometry().center());
+    if (!free.isEmpty()) {
+        placed.moveLeft(
+            std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
+        placed.moveTop(
+            std::max(free.top(), std::min(placed.top(), free.bottom() + 1 - placed.height())));
+    }
+    dialog.move(placed.topLeft());
+}
+
 QString runDialog(const FileDialogs::Request& request)
 {
     // The dialog has no parent widget: Qt's own dialog would take the
@@ -66,15 +87,17 @@ QString runDialog(const FileDialogs::Request& request)
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setWindowModality(Qt::ApplicationModal);
     makeReadable(dialog);
+    // The questions it asks (a file that exists, one that does not) with the
+    // same text.
+    ChildWindowFont questionsFont;
+    dialog.installEventFilter(&questionsFont);
     QWidget* window = request.parent != nullptr ? request.parent->window() : nullptr;
     if (window != nullptr) {
         dialog.winId();
         if (dialog.windowHandle() != nullptr && window->windowHandle() != nullptr) {
             dialog.windowHandle()->setTransientParent(window->windowHandle());
         }
-        QRect placed(QPoint(0, 0), dialog.size());
-        placed.moveCenter(window->frameGeometry().center());
-        dialog.move(placed.topLeft());
+        placeOver(dialog, *window);
     }
     if (dialog.exec() != QDialog::Accepted) {
         return QString();
