@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLayout>
 #include <QScreen>
 #include <QSplitter>
 #include <QTreeView>
@@ -56,22 +57,33 @@ void makeReadable(QFileDialog& dialog)
     }
 }
 
-// Centred over the window, and kept whole on the window's screen.
+// Centred over the window, and kept whole on the window's screen. The
+// dialog's frame is not known before it is shown; the window's own stands
+// for it.
 void placeOver(QFileDialog& dialog, const QWidget& window)
 {
+    const QRect client = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
+                         outer.right() - client.right(), outer.bottom() - client.bottom());
     const QScreen* screen = window.screen();
     const QRect free = screen != nullptr ? screen->availableGeometry() : QRect();
-    if (!free.isEmpty()) {
-        dialog.resize(dialog.size().boundedTo(free.size()));
+    // Its layout's minimum size holds from here on, not only once shown.
+    if (dialog.layout() != nullptr) {
+        dialog.layout()->activate();
     }
-    QRect placed(QPoint(0, 0), dialog.size());
-    placed.moveCenter(window.frameGeometry().center());
+    if (!free.isEmpty()) {
+        dialog.resize(dialog.size().boundedTo(free.size().shrunkBy(frame)));
+    }
+    QRect placed(QPoint(0, 0), dialog.size().grownBy(frame));
+    placed.moveCenter(outer.center());
     if (!free.isEmpty()) {
         placed.moveLeft(
             std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
         placed.moveTop(
             std::max(free.top(), std::min(placed.top(), free.bottom() + 1 - placed.height())));
     }
+    // A window's position is its frame's.
     dialog.move(placed.topLeft());
 }
 
