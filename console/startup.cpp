@@ -28,8 +28,8 @@ constexpr const char* SCREEN_SCALING_VARIABLES[] = {
     "QT_USE_PHYSICAL_DPI", "QT_DEVICE_PIXEL_RATIO"};
 constexpr int ONE_POINT_PER_PIXEL_DPI = 72;
 constexpr qreal DESKTOP_DPI = DesktopMetricsStyle::DESKTOP_DPI;
-// Beyond three times the scale the forms' pictures have no twins sharp
-// enough, and no classroom screen needs more.
+// At three times the scale the window (3072 x 2055) already fills a 4K
+// screen; the pictures' twins are drawn for twice.
 constexpr int MAX_SCALE_FACTOR = 3;
 // The window's minimum size, which its form sets; the plan is made before
 // any widget exists.
