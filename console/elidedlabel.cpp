@@ -110,7 +110,13 @@ void ElidedLabel::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     drawFrame(&painter);
-    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) & ~Qt::TextWordWrap;
+    // As QLabel draws plain text: in the text's own direction, whatever the
+    // widget's, so that a right-to-left name ends, with its "…", on the left.
+    const Qt::LayoutDirection direction =
+        text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags =
+        (QStyle::visualAlignment(direction, alignment()) & ~Qt::TextWordWrap) |
+        (direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
     style()->drawItemText(&painter, textRect(), flags, palette(), isEnabled(),
                           lines.join(QLatin1Char('\n')), foregroundRole());
 }

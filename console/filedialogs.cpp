@@ -1,9 +1,12 @@
 #include "console/filedialogs.h"
 
+#include "console/childwindowfont.h"
 #include "console/desktopmetricsstyle.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
 #include <QSplitter>
 #include <QTreeView>
 #include <QWindow>
@@ -54,6 +57,36 @@ void makeReadable(QFileDialog& dialog)
     }
 }
 
+// Centred over the window, and kept whole on the window's screen. The
+// dialog's frame is not known before it is shown; the window's own stands
+// for it.
+void placeOver(QFileDialog& dialog, const QWidget& window)
+{
+    const QRect client = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
+                         outer.right() - client.right(), outer.bottom() - client.bottom());
+    const QScreen* screen = window.screen();
+    const QRect free = screen != nullptr ? screen->availableGeometry() : QRect();
+    // Its layout's minimum size holds from here on, not only once shown.
+    if (dialog.layout() != nullptr) {
+        dialog.layout()->activate();
+    }
+    if (!free.isEmpty()) {
+        dialog.resize(dialog.size().boundedTo(free.size().shrunkBy(frame)));
+    }
+    QRect placed(QPoint(0, 0), dialog.size().grownBy(frame));
+    placed.moveCenter(outer.center());
+    if (!free.isEmpty()) {
+        placed.moveLeft(
+            std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
+        placed.moveTop(
+            std::max(free.top(), std::min(placed.top(), free.bottom() + 1 - placed.height())));
+    }
+    // A window's position is its frame's.
+    dialog.move(placed.topLeft());
+}
+
 QString runDialog(const FileDialogs::Request& request)
 {
     // The dialog has no parent widget: Qt's own dialog would take the
@@ -66,15 +99,17 @@ QString runDialog(const FileDialogs::Request& request)
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setWindowModality(Qt::ApplicationModal);
     makeReadable(dialog);
+    // The questions it asks (a file that exists, one that does not) with the
+    // same text.
+    ChildWindowFont questionsFont;
+    dialog.installEventFilter(&questionsFont);
     QWidget* window = request.parent != nullptr ? request.parent->window() : nullptr;
     if (window != nullptr) {
         dialog.winId();
         if (dialog.windowHandle() != nullptr && window->windowHandle() != nullptr) {
             dialog.windowHandle()->setTransientParent(window->windowHandle());
         }
-        QRect placed(QPoint(0, 0), dialog.size());
-        placed.moveCenter(window->frameGeometry().center());
-        dialog.move(placed.topLeft());
+        placeOver(dialog, *window);
     }
     if (dialog.exec() != QDialog::Accepted) {
         return QString();

@@ -6,7 +6,7 @@
 
 int main(int argc, char* argv[])
 {
-    followDesktopScale();
+    followDesktopScale(argc, argv);
     QApplication app(argc, argv);
     prepareApplication();
 

@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -139,9 +140,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
         studentBoxes.push_back(box);
     }
 
+    // Centred on the primary screen, and kept whole in its work area at the
+    // minimum size that main then gives the window from the same corner.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+        const QRect free = screen->availableGeometry();
+        const QPoint centred =
+            area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2);
+        move(std::max(free.left(), std::min(centred.x(), free.right() + 1 - minimumWidth())),
+             std::max(free.top(), std::min(centred.y(), free.bottom() + 1 - minimumHeight())));
     }
 
     connect(settingsMenu->ui->teacherClassStudentButton, &QPushButton::clicked,

@@ -1,38 +1,52 @@
 #pragma once
 
+#include "console/desktopscale.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Start-up steps of the program that come before the main window.
 
 // What the program sets for Qt, before the application object is made, so
-// that the window follows the desktop's scale while text stays at one point
-// per pixel of the forms, which are laid out for it.
+// that the window follows the desktop's scale as far as it fits the screen,
+// while text stays at one point per window pixel, the size the forms are
+// laid out for.
 struct ScreenScaling {
-    // QT_FONT_DPI to set: 72 at the desktop's whole scale factor (144 at
-    // twice the scale); empty when the user's own setting stays.
+    // Qt's one scale factor for every screen (QT_SCALE_FACTOR): the desktop's
+    // whole factor, lowered until the minimum window fits the screen, times
+    // the user's own QT_SCALE_FACTOR; never below 1.
+    qreal factor = 1;
+    // QT_FONT_DPI to set: 72, one point per window pixel at any factor; empty
+    // where the platform scales by itself, and then nothing is set.
     QByteArray fontDpi;
-    // QT_DPI_ADJUSTMENT_POLICY to set, so that Qt reports that resolution
-    // divided by the scale factor (72) to the forms; empty to leave it.
-    QByteArray dpiAdjustment;
+    // What the program does with the environment that Qt would take
+    // otherwise, for the debug log.
+    QStringList notes;
 };
 
-// The plan for an environment and the desktop's resolution in dots per inch
-// (0 when unknown), which is asked for only when it matters.
+// The plan for an environment and the desktop, which is asked for only when
+// it matters.
 ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
-                                const std::function<int()>& desktopDpi);
+                                const std::function<DesktopScale()>& desktop);
 
-// The desktop's whole scale factor for its resolution, as Qt rounds it: 1 up
-// to 143 dots per inch (and when unknown), 2 from 144, 3 from 240 and above.
+// The desktop's whole scale factor for its resolution, rounded to the
+// nearest: 1 up to 143 dots per inch (and when unknown), 2 from 144, 3 from
+// 240 and above.
 int desktopScaleFactor(int dotsPerInch);
 
-// Qt's high-density scaling for the whole program, as planned above for the
-// real environment and desktop. A factor or font resolution the user sets
-// with Qt's own environment variables wins. Must run before the application
-// object is made.
-void followDesktopScale();
+// The largest whole factor from 1 up to `desktopFactor` at which the minimum
+// window, also scaled by `userFactor`, fits `area` (physical pixels; no
+// limit when empty). Never below 1.
+int fittingScaleFactor(int desktopFactor, qreal userFactor, const QSize& area);
+
+// Qt's scaling for the whole program, as planned above for the real
+// environment and the desktop of the display that the command line or the
+// environment names. Must run before the application object is made.
+void followDesktopScale(int argc, char** argv);
 
 // The default style's indicators, scroll bars and small icons at the sizes of
 // an ordinary desktop, while text stays at one pixel per point. For the whole

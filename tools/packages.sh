@@ -1,11 +1,12 @@
 # Debian packages the project needs; sourced by the set-up commands.
 ZO_BUILD_PACKAGES=(
     build-essential cmake
-    qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev libxcb1-dev pkg-config
+    qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev
+    libxcb1-dev libxcb-randr0-dev pkg-config
     fonts-liberation2 fontconfig base-files iproute2
 )
-ZO_RUN_PACKAGES=(xvfb xauth x11-apps imagemagick)
-ZO_TEST_PACKAGES=(zlib1g-dev libbenchmark-dev xvfb xauth faketime)
+ZO_RUN_PACKAGES=(xvfb xauth x11-apps x11-xserver-utils imagemagick)
+ZO_TEST_PACKAGES=(zlib1g-dev libbenchmark-dev xvfb xauth faketime fonts-dejavu-core)
 
 # Installs whichever of the given packages are missing. Needs root or sudo.
 zo_install_packages() {

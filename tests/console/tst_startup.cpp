@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QtMath>
 #include <QtTest>
 #include <memory>
 
@@ -232,59 +231,110 @@ void TestStartup::screenScaling_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<int>("desktopDpi");
-    QTest::addColumn<QByteArray>("fontDpi");
-    QTest::addColumn<QByteArray>("dpiAdjustment");
+    QTest::addColumn<QSize>("workArea");
+    QTest::addColumn<qreal>("factor");
     QTest::addColumn<bool>("asksDesktop");
+    // Variables that the debug log must name, as taken or not followed.
+    QTest::addColumn<QStringList>("noted");
 
-    const QByteArray adjust("AdjustDpi");
-    QTest::newRow("no desktop resolution")
-        << QStringList() << 0 << QByteArray("72") << adjust << true;
-    QTest::newRow("ordinary desktop") << QStringList() << 96 << QByteArray("72") << adjust << true;
-    QTest::newRow("a quarter more stays at one")
-        << QStringList() << 120 << QByteArray("72") << adjust << true;
-    QTest::newRow("one and a half rounds to two")
-        << QStringList() << 144 << QByteArray("144") << adjust << true;
-    QTest::newRow("twice the scale") << QStringList() << 192 << QByteArray("144") << adjust << true;
-    QTest::newRow("three times the scale")
-        << QStringList() << 288 << QByteArray("216") << adjust << true;
-    // The user's own settings win.
-    QTest::newRow("user's font resolution") << QStringList{QStringLiteral("QT_FONT_DPI=120")} << 192
-                                            << QByteArray() << QByteArray() << false;
-    QTest::newRow("user's scale factor on an ordinary desktop")
-        << QStringList{QStringLiteral("QT_SCALE_FACTOR=2")} << 96 << QByteArray("72") << adjust
-        << true;
-    QTest::newRow("user's adjustment policy")
-        << QStringList{QStringLiteral("QT_DPI_ADJUSTMENT_POLICY=DontAdjustDpi")} << 192
-        << QByteArray("144") << QByteArray() << true;
-    QTest::newRow("automatic scaling turned off")
-        << QStringList{QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR=0")} << 192 << QByteArray("72")
-        << adjust << false;
-    QTest::newRow("high-density scaling turned off")
-        << QStringList{QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0")} << 192 << QByteArray("72")
-        << adjust << false;
+    const QSize fullHd(1920, 1080);
+    const QSize qhd(2560, 1440);
+    const QSize uhd(3840, 2160);
+    const QStringList none;
+    QTest::newRow("no desktop") << none << 0 << QSize() << 1.0 << true << none;
+    QTest::newRow("ordinary desktop") << none << 96 << fullHd << 1.0 << true << none;
+    QTest::newRow("a quarter more stays at one") << none << 120 << qhd << 1.0 << true << none;
+    QTest::newRow("one and a half rounds up to two") << none << 144 << qhd << 2.0 << true << none;
+    QTest::newRow("twice the scale") << none << 192 << uhd << 2.0 << true << none;
+    QTest::newRow("three times the scale") << none << 288 << uhd << 3.0 << true << none;
+    QTest::newRow("four times is taken as three") << none << 384 << uhd << 3.0 << true << none;
+    // The window fits: 1024 x 685 window pixels at the factor.
+    QTest::newRow("one and a half on full HD fits at one")
+        << none << 144 << fullHd << 1.0 << true << none;
+    QTest::newRow("twice on full HD fits at one") << none << 192 << fullHd << 1.0 << true << none;
+    QTest::newRow("three times on QHD fits at two") << none << 288 << qhd << 2.0 << true << none;
+    QTest::newRow("a work area the window just fits")
+        << none << 192 << QSize(2048, 1370) << 2.0 << true << none;
+    QTest::newRow("a work area one pixel short")
+        << none << 192 << QSize(2048, 1369) << 1.0 << true << none;
+    // What desktops and users set.
+    QTest::newRow("the user's font resolution is the desktop's")
+        << QStringList{"QT_FONT_DPI=192"} << 96 << uhd << 2.0 << true << QStringList{"QT_FONT_DPI"};
+    QTest::newRow("KDE Plasma at twice the scale")
+        << QStringList{"QT_AUTO_SCREEN_SCALE_FACTOR=0", "QT_SCREEN_SCALE_FACTORS=DP-1=2;"} << 192
+        << uhd << 2.0 << true
+        << QStringList{"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"};
+    QTest::newRow("KDE Plasma at twice the scale on full HD")
+        << QStringList{"QT_AUTO_SCREEN_SCALE_FACTOR=0", "QT_SCREEN_SCALE_FACTORS=DP-1=2;"} << 192
+        << fullHd << 1.0 << true
+        << QStringList{"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"};
+    QTest::newRow("screen factors replace the desktop's")
+        << QStringList{"QT_SCREEN_SCALE_FACTORS=DP-1=2"} << 96 << uhd << 2.0 << true
+        << QStringList{"QT_SCREEN_SCALE_FACTORS"};
+    QTest::newRow("screen factors in the screens' order")
+        << QStringList{"QT_SCREEN_SCALE_FACTORS=2;1"} << 96 << uhd << 2.0 << true
+        << QStringList{"QT_SCREEN_SCALE_FACTORS"};
+    QTest::newRow("another screen's factor")
+        << QStringList{"QT_SCREEN_SCALE_FACTORS=HDMI-1=2"} << 96 << uhd << 1.0 << true
+        << QStringList{"QT_SCREEN_SCALE_FACTORS"};
+    QTest::newRow("a screen factor of one and a half rounds as the desktop's")
+        << QStringList{"QT_SCREEN_SCALE_FACTORS=DP-1=1.5"} << 96 << qhd << 2.0 << true
+        << QStringList{"QT_SCREEN_SCALE_FACTORS"};
+    QTest::newRow("the user's scale factor multiplies")
+        << QStringList{"QT_SCALE_FACTOR=1.5"} << 192 << uhd << 3.0 << true
+        << QStringList{"QT_SCALE_FACTOR"};
+    QTest::newRow("the user's scale factor 1 keeps the desktop's")
+        << QStringList{"QT_SCALE_FACTOR=1"} << 192 << uhd << 2.0 << true
+        << QStringList{"QT_SCALE_FACTOR"};
+    QTest::newRow("the user's scale factor counts for the fit")
+        << QStringList{"QT_SCALE_FACTOR=1.5"} << 192 << qhd << 1.5 << true
+        << QStringList{"QT_SCALE_FACTOR"};
+    QTest::newRow("never below one") << QStringList{"QT_SCALE_FACTOR=0.5"} << 96 << fullHd << 1.0
+                                     << true << QStringList{"QT_SCALE_FACTOR"};
+    QTest::newRow("a rounding policy is not followed")
+        << QStringList{"QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough"} << 96 << fullHd << 1.0 << true
+        << QStringList{"QT_SCALE_FACTOR_ROUNDING_POLICY"};
+    QTest::newRow("an adjustment policy is not followed")
+        << QStringList{"QT_DPI_ADJUSTMENT_POLICY=DontAdjustDpi"} << 192 << uhd << 2.0 << true
+        << QStringList{"QT_DPI_ADJUSTMENT_POLICY"};
+    QTest::newRow("scaling turned off") << QStringList{"QT_ENABLE_HIGHDPI_SCALING=0"} << 192 << uhd
+                                        << 1.0 << false << QStringList{"QT_ENABLE_HIGHDPI_SCALING"};
+    QTest::newRow("scaling turned off, the user's factor still multiplies")
+        << QStringList{"QT_ENABLE_HIGHDPI_SCALING=0", "QT_SCALE_FACTOR=2"} << 192 << uhd << 2.0
+        << false << QStringList{"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR"};
 }
 
 void TestStartup::screenScaling()
 {
     QFETCH(QStringList, environment);
     QFETCH(int, desktopDpi);
-    QFETCH(QByteArray, fontDpi);
-    QFETCH(QByteArray, dpiAdjustment);
+    QFETCH(QSize, workArea);
+    QFETCH(qreal, factor);
     QFETCH(bool, asksDesktop);
+    QFETCH(QStringList, noted);
 
     QProcessEnvironment env;
     for (const QString& entry : environment) {
         env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     }
     bool asked = false;
-    const ScreenScaling plan = planScreenScaling(env, [&asked, desktopDpi] {
+    const ScreenScaling plan = planScreenScaling(env, [&asked, desktopDpi, workArea] {
         asked = true;
-        return desktopDpi;
+        DesktopScale desktop;
+        desktop.dotsPerInch = desktopDpi;
+        desktop.workArea = QRect(QPoint(0, 0), workArea);
+        desktop.screenName = QStringLiteral("DP-1");
+        return desktop;
     });
-    QCOMPARE(plan.fontDpi, fontDpi);
-    QCOMPARE(plan.dpiAdjustment, dpiAdjustment);
+    QCOMPARE(plan.factor, factor);
+    // Text at one point per window pixel, whatever the factor.
+    QCOMPARE(plan.fontDpi, QByteArray::number(ONE_POINT_PER_PIXEL));
     // The desktop is asked only when its scale matters.
     QCOMPARE(asked, asksDesktop);
+    const QString notes = plan.notes.join(QLatin1Char('\n'));
+    for (const QString& variable : noted) {
+        QVERIFY2(notes.contains(variable), qPrintable(notes));
+    }
 }
 
 void TestStartup::desktopScaleFactor_data()
@@ -297,6 +347,7 @@ void TestStartup::desktopScaleFactor_data()
     QTest::newRow("143") << 143 << 1;
     QTest::newRow("144") << 144 << 2;
     QTest::newRow("192") << 192 << 2;
+    QTest::newRow("239") << 239 << 2;
     QTest::newRow("240") << 240 << 3;
     QTest::newRow("288") << 288 << 3;
     QTest::newRow("384 is taken as 3") << 384 << 3;
@@ -307,10 +358,6 @@ void TestStartup::desktopScaleFactor()
     QFETCH(int, dpi);
     QFETCH(int, factor);
     QCOMPARE(::desktopScaleFactor(dpi), factor);
-    // The font resolution the plan sets makes Qt find that factor when it
-    // rounds up: 72 dots per inch at each step of the factor, against its 96.
-    const qreal found = ONE_POINT_PER_PIXEL * factor / 96.0;
-    QCOMPARE(qCeil(found), factor);
 }
 
 void TestStartup::xftResolution_data()
@@ -332,7 +379,7 @@ void TestStartup::xftResolution()
 {
     QFETCH(QByteArray, resources);
     QFETCH(int, dpi);
-    QCOMPARE(xftDotsPerInch(resources.constData()), dpi);
+    QCOMPARE(DesktopScale::xftDotsPerInch(resources.constData()), dpi);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -30,12 +30,16 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -99,6 +103,50 @@ int channelDistance(QRgb a, QRgb b)
 QImage picture(QWidget* widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The side of a one-line label's drawn text that holds only the dots of an
+// ellipsis on the base line, against letters at the other side.
+Qt::Alignment ellipsisSide(QLabel* label)
+{
+    const QImage shown = picture(label);
+    const QRgb background = shown.pixel(0, 0);
+    int first = shown.width();
+    int last = -1;
+    for (int x = 0; x < shown.width(); ++x) {
+        for (int y = 0; y < shown.height(); ++y) {
+            if (channelDistance(shown.pixel(x, y), background) > 80) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    const QFontMetrics metrics = label->fontMetrics();
+    const int strip = metrics.horizontalAdvance(QChar(0x2026)) * 3 / 4;
+    // How tall the ink is within `strip` columns from `from` on.
+    const auto inkHeight = [&](int from) {
+        int top = shown.height();
+        int bottom = -1;
+        for (int x = from; x < from + strip; ++x) {
+            for (int y = 0; y < shown.height(); ++y) {
+                if (channelDistance(shown.pixel(x, y), background) > 80) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return bottom - top + 1;
+    };
+    if (last - first < 2 * strip) {
+        return {};
+    }
+    const int dots = metrics.ascent() / 3;
+    const bool dotsLeft = inkHeight(first) <= dots;
+    const bool dotsRight = inkHeight(last + 1 - strip) <= dots;
+    if (dotsLeft == dotsRight) {
+        return {};
+    }
+    return dotsLeft ? Qt::AlignLeft : Qt::AlignRight;
 }
 
 } // namespace
@@ -246,10 +294,22 @@ void TestWindowLook::realFileDialog()
         int buttons = 0;
         QStringList styledButtons;
         QRect geometry;
+        QRect screen;
         int dateWidth = 0;
         int dateNeeds = 0;
+        int questionPx = 0;
     } seen;
-    QTimer::singleShot(300, [&seen] {
+    // A name that makes the dialog ask: a file that is already there for the
+    // backup, one that is not for the import.
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString typed = files.filePath(overSettingsPanel ? QStringLiteral("missing.csv")
+                                                           : QStringLiteral("backup.db"));
+    if (!overSettingsPanel) {
+        QFile existing(typed);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+    }
+    QTimer::singleShot(300, [&seen, typed] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             return;
@@ -280,6 +340,26 @@ void TestWindowLook::realFileDialog()
             seen.dateNeeds =
                 static_cast<QAbstractItemView*>(details)->sizeHintForColumn(DATE_COLUMN);
         }
+        if (dialog->screen() != nullptr) {
+            seen.screen = dialog->screen()->availableGeometry();
+        }
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setText(typed);
+            QTimer::singleShot(300, [&seen] {
+                auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (question == nullptr) {
+                    return;
+                }
+                if (auto* text = question->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                    seen.questionPx = QFontInfo(text->font()).pixelSize();
+                }
+                question->reject();
+            });
+            // As its Open or Save button would (the Open button stays off for
+            // a name that is not there); asks in a loop of its own, and the
+            // answer is no.
+            static_cast<QDialog*>(dialog)->accept();
+        }
         dialog->reject();
     });
 
@@ -306,7 +386,23 @@ void TestWindowLook::realFileDialog()
     QVERIFY(!seen.hasParent);
     QCOMPARE(seen.transientParent, window->windowHandle());
     QVERIFY(window->frameGeometry().contains(seen.geometry.center()));
+    // On the screen, as far as the screen is large enough for it (the test
+    // screen is only 800 x 600).
+    const QString where = QStringLiteral("%1 x %2 at %3, %4")
+                              .arg(seen.geometry.width())
+                              .arg(seen.geometry.height())
+                              .arg(seen.geometry.x())
+                              .arg(seen.geometry.y());
+    QVERIFY2(seen.screen.contains(seen.geometry.topLeft()), qPrintable(where));
+    QVERIFY2(seen.geometry.right() <= seen.screen.right() ||
+                 seen.geometry.width() > seen.screen.width(),
+             qPrintable(where));
+    QVERIFY2(seen.geometry.bottom() <= seen.screen.bottom() ||
+                 seen.geometry.height() > seen.screen.height(),
+             qPrintable(where));
     QVERIFY(seen.dateWidth >= seen.dateNeeds);
+    // The question about the typed name, at the dialog's text size.
+    QVERIFY2(seen.questionPx >= 13, qPrintable(QString::number(seen.questionPx)));
 }
 
 void TestWindowLook::styleMetrics_data()
@@ -360,6 +456,11 @@ void TestWindowLook::elidedNames_data()
                                       << "Tuesday Afternoon Listening Circle" << true;
     QTest::newRow("name with an ampersand") << "classNameLabel"
                                             << "R&B" << false;
+    // Right-to-left names end, with their "…", on the left.
+    QTest::newRow("long Hebrew name") << "teacherNameLabel"
+                                      << "אברהם בן־שלמה אבן עזרא" << true;
+    QTest::newRow("long Arabic name") << "classNameLabel"
+                                      << "أبو عبد الله محمد بن موسى الخوارزمي" << true;
 }
 
 void TestWindowLook::elidedNames()
@@ -383,6 +484,8 @@ void TestWindowLook::elidedNames()
         QVERIFY2(lines.first().endsWith(QChar(0x2026)), qPrintable(lines.first()));
         QVERIFY(name.startsWith(lines.first().chopped(1)));
         QCOMPARE(shown->toolTip(), name);
+        // Drawn where the name's own direction ends it.
+        QCOMPARE(ellipsisSide(shown), name.isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
     } else {
         QCOMPARE(lines.first(), name);
         QVERIFY(shown->toolTip().isEmpty());

@@ -17,9 +17,9 @@
 #include <QtTest>
 
 // The console on a screen of twice the density, started as the program
-// starts: Qt's scaling turned on before the application object, with the
-// user's own QT_SCALE_FACTOR=2 from the test's environment (the offscreen
-// screen gives no desktop scale of its own). The window keeps its size in
+// starts: Qt's scaling set before the application object, with the user's
+// own QT_SCALE_FACTOR=2 from the test's environment (the offscreen screen
+// gives no desktop scale of its own). The window keeps its size in
 // device-independent pixels, its pictures come from their "@2x" files and its
 // text stays at one point per pixel of the forms. Builds the main window, so
 // it runs in a namespace of its own.
@@ -27,7 +27,8 @@ class TestHighDensity : public QObject {
     Q_OBJECT
 
 public:
-    explicit TestHighDensity(bool scalingWasOnBeforeStart) : scalingWasOn(scalingWasOnBeforeStart)
+    explicit TestHighDensity(bool perScreenScalingWasOffBeforeStart)
+        : perScreenScalingWasOff(perScreenScalingWasOffBeforeStart)
     {
     }
 
@@ -36,13 +37,13 @@ private slots:
     void init();
     void cleanup();
 
-    void startUpTurnsScalingOnFirst();
+    void startUpSetsTheScaleFirst();
     void windowInDevicePixels();
     void picturesFromTheirTwins();
     void dialogsPlacedInWindowUnits();
 
 private:
-    bool scalingWasOn = false;
+    bool perScreenScalingWasOff = false;
     WindowFixture fixture;
     MainWindow* window = nullptr;
 };
@@ -73,12 +74,14 @@ void TestHighDensity::cleanup()
     fixture.stopWindow();
 }
 
-void TestHighDensity::startUpTurnsScalingOnFirst()
+void TestHighDensity::startUpSetsTheScaleFirst()
 {
-    // Set by the start-up, before the application object was made.
-    QVERIFY(!scalingWasOn);
-    QVERIFY(QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling));
-    // The user's factor wins over the screen's own (1 here).
+    // Set by the start-up, before the application object was made: Qt's own
+    // scaling by the screen's resolution off, one factor for every screen.
+    QVERIFY(!perScreenScalingWasOff);
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_DisableHighDpiScaling));
+    // The user's factor times the screen's own (1 here).
+    QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("2"));
     QCOMPARE(qApp->devicePixelRatio(), RATIO);
     QCOMPARE(window->devicePixelRatioF(), RATIO);
     // The text: one point per device-independent pixel, as the forms want.
@@ -158,13 +161,14 @@ void TestHighDensity::dialogsPlacedInWindowUnits()
 
 int main(int argc, char* argv[])
 {
-    const bool scalingWasOn = QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling);
+    const bool perScreenScalingWasOff =
+        QCoreApplication::testAttribute(Qt::AA_DisableHighDpiScaling);
     // As the program starts.
-    followDesktopScale();
+    followDesktopScale(argc, argv);
     QApplication app(argc, argv);
     useDesktopStyleMetrics();
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    TestHighDensity test(scalingWasOn);
+    TestHighDensity test(perScreenScalingWasOff);
     return QTest::qExec(&test, argc, argv);
 }
 

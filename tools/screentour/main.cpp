@@ -90,7 +90,7 @@ void seedRoom(MainWindow& window)
 
 int main(int argc, char* argv[])
 {
-    followDesktopScale();
+    followDesktopScale(argc, argv);
     QApplication app(argc, argv);
     prepareApplication();
     if (argc < 2) {
