@@ -1,3 +1,4 @@
+#include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "database/tavikdatabase.h"
 #include "link/replacedatabasefile.h"
@@ -5,16 +6,19 @@
 #include "screens/loginsplashform.h"
 #include "screens/settingsexpanded.h"
 #include "testfiles.h"
+#include "ui_helpdialogform.h"
 #include "ui_loginsplashform.h"
 #include "unitsimulator.h"
 #include "windowfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -67,6 +71,12 @@ private slots:
     void firmwareHoldsTheBuffer();
     void firmwareFailureReleasesExport();
 
+    void repeatedDataTakenOnce_data();
+    void repeatedDataTakenOnce();
+    void lossyTransfers_data();
+    void lossyTransfers();
+    void silentUnitGivesUp();
+
 private:
     void pairByHand();
     // Starts an import the way the control link does on a confirmation.
@@ -104,6 +114,36 @@ constexpr int TRANSFER_WAIT_MS = 10000;
 constexpr int RETRY_WAIT_MS = 15000;
 // A transfer whose unit has stopped answering is given up after 10 s.
 constexpr int GIVE_UP_WAIT_MS = 20000;
+
+// The resend timing of the lossy-link cases, a tenth of the program's: the
+// same rules over many more losses in the time of a test.
+constexpr int FAST_FIRST_RESEND_MS = 100;
+constexpr int FAST_RESEND_STEP_MS = 50;
+constexpr int LOSSY_WAIT_MS = 180000;
+constexpr int MEGABYTE = 1 << 20;
+
+// Grows the open database with a padding table to at least 1 MiB, as a lab's
+// database grows over the years.
+bool growToAMegabyte()
+{
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS padding (b BLOB);"))) {
+        return false;
+    }
+    for (int i = 0; i < 4000; ++i) {
+        QSqlQuery pages;
+        if (!pages.exec(QStringLiteral("PRAGMA page_count;")) || !pages.next()) {
+            return false;
+        }
+        if (pages.value(0).toLongLong() * 4096 >= MEGABYTE) {
+            return true;
+        }
+        if (!query.exec(QStringLiteral("INSERT INTO padding (b) VALUES (randomblob(3000));"))) {
+            return false;
+        }
+    }
+    return false;
+}
 
 quint32 bigEndianWord(const QByteArray& bytes, int offset)
 {
@@ -824,6 +864,145 @@ void TestMirroring::firmwareFailureReleasesExport()
                               TRANSFER_WAIT_MS);
     QCOMPARE(unitImage(), makeDatabaseImage(readFile(exportPath())));
     QVERIFY(!window->tftpTransfer.exportPending);
+}
+
+void TestMirroring::repeatedDataTakenOnce_data()
+{
+    QTest::addColumn<QString>("fault");
+    // The unit did not get our ACK of block 2 and sends the block again.
+    QTest::newRow("a block repeated") << "repeated";
+    // While block 4 is late: a block from the past and one from the future
+    // come from the unit's file service.
+    QTest::newRow("an old block") << "old";
+    QTest::newRow("a block from the future") << "future";
+}
+
+void TestMirroring::repeatedDataTakenOnce()
+{
+    QFETCH(QString, fault);
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(file.size() > 8 * TftpPacket::BLOCK_SIZE);
+    QVERIFY(unit->start({QStringLiteral("--image"), source}));
+    pairByHand();
+    if (fault == QLatin1String("repeated")) {
+        QVERIFY(unit->commandOk(QStringLiteral("dup-send 2")));
+    } else {
+        // DATA 4 is lost once; the unit sends it again after a second.
+        QVERIFY(unit->commandOk(QStringLiteral("drop-send 4")));
+    }
+
+    startImport();
+    if (fault != QLatin1String("repeated")) {
+        QTRY_COMPARE_WITH_TIMEOUT(window->tftpTransfer.lastBlockTaken, quint16(3),
+                                  TRANSFER_WAIT_MS);
+        const int block = fault == QLatin1String("old") ? 2 : 5;
+        QVERIFY(unit->commandOk(QStringLiteral("stray-tftp data %1 unit:69").arg(block)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
+                              TRANSFER_WAIT_MS);
+    // The first read brought the image whole: nothing was taken twice or out
+    // of turn, and the CRC check passed at once.
+    QCOMPARE(unit->status(QStringLiteral("reads")), QStringLiteral("1"));
+    QCOMPARE(database->opened, 1);
+    QCOMPARE(database->fileAtOpen, file);
+    QVERIFY(teacherNames().contains(QStringLiteral("Unit Teacher")));
+    if (fault == QLatin1String("repeated")) {
+        // The repeated block was acknowledged again: the unit saw ACK 2 twice.
+        QCOMPARE(unit->status(QStringLiteral("duplicates")), QStringLiteral("1"));
+    }
+}
+
+void TestMirroring::lossyTransfers_data()
+{
+    QTest::addColumn<QString>("loss");
+    QTest::addColumn<QString>("seed");
+    QTest::newRow("1 % lost each way") << "1" << "11";
+    QTest::newRow("5 % lost each way") << "5" << "23";
+}
+
+void TestMirroring::lossyTransfers()
+{
+    QFETCH(QString, loss);
+    QFETCH(QString, seed);
+    window->tftpTransfer.firstResendMs = FAST_FIRST_RESEND_MS;
+    window->tftpTransfer.resendStepMs = FAST_RESEND_STEP_MS;
+    QVERIFY(growToAMegabyte());
+    const QString big = tempPath(QStringLiteral("big.db"));
+    QVERIFY(window->db->backupDatabaseToFile(big));
+    const QByteArray bigFile = readFile(big);
+    QVERIFY(bigFile.size() >= MEGABYTE);
+    // The unit sends its DATA again too, as fast, and waits for a firmware
+    // image of whole blocks longer than a run of losses lasts.
+    QVERIFY(unit->start({QStringLiteral("--loss"), loss, QStringLiteral("--loss-seed"), seed,
+                         QStringLiteral("--retransmit"), QString::number(FAST_FIRST_RESEND_MS),
+                         QStringLiteral("--retries"), QStringLiteral("20"),
+                         QStringLiteral("--complete"), QStringLiteral("3000")}));
+    pairByHand();
+    window->db->addTeacher(QStringLiteral("Ms Loss"));
+
+    // Export.
+    window->exportDatabaseToTU();
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+                              LOSSY_WAIT_MS);
+    const QByteArray exported = readFile(exportPath());
+    QVERIFY(exported.size() >= MEGABYTE);
+    QCOMPARE(unitImage(), makeDatabaseImage(exported));
+    QCOMPARE(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"));
+    QTRY_COMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QVERIFY(!window->unsentChanges.isUnsent());
+    QVERIFY(unit->status(QStringLiteral("lost-sent")).toInt() +
+                unit->status(QStringLiteral("lost-received")).toInt() >
+            0);
+
+    // Import of the unit's other 1 MiB image.
+    QVERIFY(unit->commandOk(QStringLiteral("load ") + big));
+    startImport();
+    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
+                              LOSSY_WAIT_MS);
+    QCOMPARE(database->fileAtOpen, bigFile);
+
+    // Firmware.
+    startFirmwareUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->firmwareUpdateLabel->text(),
+                              QLatin1String(COMPLETE_TEXT), LOSSY_WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("firmware-image")),
+                              QStringLiteral("48640"), TRANSFER_WAIT_MS);
+    QCOMPARE(unit->dump(QStringLiteral("dump-firmware"), tempPath(QStringLiteral("fw.bin"))),
+             readFile(QLatin1String(FIRMWARE_RESOURCE)));
+}
+
+void TestMirroring::silentUnitGivesUp()
+{
+    // The unit's file service hears nothing any more.
+    QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    QVERIFY(unit->commandOk(QStringLiteral("loss 0,100")));
+    pairByHand();
+    window->db->addTeacher(QStringLiteral("Ms Silence"));
+    QVERIFY(window->unsentChanges.isUnsent());
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(window->exportDatabaseToTU());
+    QTRY_COMPARE_WITH_TIMEOUT(window->tftpTransfer.kind, TftpTransfer::Kind::None,
+                              GIVE_UP_WAIT_MS);
+    // Sent again four times at growing intervals: 1 + 1.5 + 2 + 2.5 + 3 s
+    // (a coarse timer may fire up to 5 % early).
+    QVERIFY2(elapsed.elapsed() >= 9500, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(unit->status(QStringLiteral("lost-received")),
+             QString::number(1 + TftpTransfer::MAX_RESENDS));
+    QVERIFY(window->tftpBuffer.isEmpty());
+    // Not completed: the change is still owed to the unit, also after a
+    // restart, and the teacher knows.
+    QVERIFY(window->unsentChanges.isUnsent());
+    UnsentChanges onDisk(window->unsentChanges.path());
+    onDisk.load();
+    QVERIFY(onDisk.isUnsent());
+    HelpDialogForm* message = window->helpDialogForm;
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->ui->label_2->text(), QStringLiteral("Not Yet on the Teacher Unit"));
+    QVERIFY2(message->ui->helpLabel->text().contains(QStringLiteral("does not answer")),
+             qPrintable(message->ui->helpLabel->text()));
 }
 
 QTEST_MAIN(TestMirroring)
