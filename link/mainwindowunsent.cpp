@@ -1,5 +1,6 @@
 // Changes of the database that the Teacher Unit has not got yet: noted as
 // they are stored, sent again by themselves, and told to the teacher.
+#include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "database/tavikdatabaseinterface.h"
 
@@ -77,7 +78,20 @@ void MainWindow::reportExportTrouble(ExportTrouble trouble)
         return;
     }
     toldExportTroubles |= trouble;
-    showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE), troubleText(trouble), [] {});
+    // Once the caller is done: the dialog that asked for the export (adding
+    // a teacher, the settings panel) closes first, and the message is not
+    // stacked over a dialog that is on its way out. A message that the
+    // caller shows itself about the same failure (station assignment's) is
+    // enough.
+    QMetaObject::invokeMethod(
+        this,
+        [this, trouble] {
+            if (!helpDialogForm->isVisible() && unsentChanges.isUnsent()) {
+                showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE), troubleText(trouble),
+                                 [] {});
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::databaseExportCompleted()

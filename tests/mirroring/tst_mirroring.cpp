@@ -917,8 +917,10 @@ void TestMirroring::lossyTransfers_data()
 {
     QTest::addColumn<QString>("loss");
     QTest::addColumn<QString>("seed");
-    QTest::newRow("1 % lost each way") << "1" << "11";
-    QTest::newRow("5 % lost each way") << "5" << "23";
+    QTest::newRow("1 % lost each way") << "1"
+                                       << "11";
+    QTest::newRow("5 % lost each way") << "5"
+                                       << "23";
 }
 
 void TestMirroring::lossyTransfers()
@@ -984,8 +986,7 @@ void TestMirroring::silentUnitGivesUp()
     QElapsedTimer elapsed;
     elapsed.start();
     QVERIFY(window->exportDatabaseToTU());
-    QTRY_COMPARE_WITH_TIMEOUT(window->tftpTransfer.kind, TftpTransfer::Kind::None,
-                              GIVE_UP_WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(window->tftpTransfer.kind, TftpTransfer::Kind::None, GIVE_UP_WAIT_MS);
     // Sent again four times at growing intervals: 1 + 1.5 + 2 + 2.5 + 3 s
     // (a coarse timer may fire up to 5 % early).
     QVERIFY2(elapsed.elapsed() >= 9500, qPrintable(QString::number(elapsed.elapsed())));
@@ -999,7 +1000,7 @@ void TestMirroring::silentUnitGivesUp()
     onDisk.load();
     QVERIFY(onDisk.isUnsent());
     HelpDialogForm* message = window->helpDialogForm;
-    QVERIFY(message->isVisible());
+    QTRY_VERIFY(message->isVisible());
     QCOMPARE(message->ui->label_2->text(), QStringLiteral("Not Yet on the Teacher Unit"));
     QVERIFY2(message->ui->helpLabel->text().contains(QStringLiteral("does not answer")),
              qPrintable(message->ui->helpLabel->text()));
