@@ -111,8 +111,12 @@ public:
     // whose copy has been settled with, and nothing else is being sent.
     void retryUnsentExport();
     // An export did not reach the unit: logged by the caller, the retries
-    // slow down, and the teacher is told once per cause.
+    // slow down, and the teacher is told once per cause (as soon as no other
+    // message is up).
     void reportExportTrouble(ExportTrouble trouble);
+    // The caller has told the teacher of the export that just failed with a
+    // message of its own (station assignment's): no second one.
+    void exportTroubleToldByCaller();
     // The unit acknowledged the whole database image of an export.
     void databaseExportCompleted();
     // A good image of the unit's database has arrived at pairing: the unit's
@@ -232,6 +236,9 @@ private:
     // The file transfer's own timer: the packet that waits for an answer is
     // sent again, and after its last try the transfer is given up.
     void transferTimerExpired();
+    // Shows the waiting notices of exports that did not reach the unit, one
+    // at a time, when no other message is up.
+    void showExportNotices();
     void joinSelectedFramesToGroup(QPushButton* button);
     void performanceSingleClick();
     void doubleClickPerformanceButton();
@@ -275,8 +282,10 @@ public:
     // retry of unsent changes waits after it.
     qint64 lastExportAttemptMs = 0;
     int exportRetryMs = EXPORT_RETRY_MS;
-    // ExportTrouble bits told since the last completed export.
+    // ExportTrouble bits told since the last completed export, and those
+    // waiting to be told.
     int toldExportTroubles = 0;
+    int pendingExportNotices = 0;
     // When the unit last named this computer as its controller, on
     // pairingClock (monotonic); 0 until it first does, never reset.
     qint64 lastPairingMs = 0;

@@ -179,6 +179,7 @@ void MainWindow::on_stationAssignmentDoneButton_clicked()
     if (!exportDatabaseToTU()) {
         // Stored here, but not on the unit, from which the next console to
         // pair takes its names: the teacher may try again at once.
+        exportTroubleToldByCaller();
         showSimpleDialog(QString::fromLatin1(NAMES_NOT_SAVED_TITLE),
                          QString::fromLatin1(NAMES_NOT_SENT_TEXT), [] {});
         return;

@@ -71,12 +71,21 @@ void sendAwaiting(MainWindow& window, const QByteArray& packet, const QHostAddre
                   quint16 port)
 {
     TftpTransfer& transfer = window.tftpTransfer;
+    // After tries of the packet before, the timer runs for a longer wait
+    // than this packet's first.
+    const bool longWait = transfer.resends > 0;
     transfer.awaiting = packet;
     transfer.awaitingAddress = to;
     transfer.awaitingPort = port;
     transfer.resends = 0;
     window.tftpSocket->writeDatagram(packet, to, port);
-    window.transferTimer.start(transfer.resendTimeoutMs());
+    // Not started anew for every block, which would cost each round trip a
+    // timer of the event loop: the timer notes only when the packet went,
+    // and one that fires early waits out the rest.
+    transfer.awaitingSinceMs = window.pairingClock.now();
+    if (longWait || !window.transferTimer.isActive()) {
+        window.transferTimer.start(transfer.resendTimeoutMs());
+    }
 }
 
 // The transfer in the buffer is over, whichever way: nothing waits any more.
@@ -527,11 +536,18 @@ void MainWindow::transferTimerExpired()
     if (transfer.kind == TftpTransfer::Kind::None || transfer.awaiting.isEmpty()) {
         return;
     }
+    const qint64 waited = pairingClock.since(transfer.awaitingSinceMs);
+    if (waited < transfer.resendTimeoutMs()) {
+        // The answer came and another packet went since the timer started.
+        transferTimer.start(int(transfer.resendTimeoutMs() - waited));
+        return;
+    }
     if (transfer.resends < transfer.maxResends) {
         ++transfer.resends;
         qDebug() << "TFTP: no answer; packet sent again, try" << transfer.resends + 1;
         tftpSocket->writeDatagram(transfer.awaiting, transfer.awaitingAddress,
                                   transfer.awaitingPort);
+        transfer.awaitingSinceMs = pairingClock.now();
         transferTimer.start(transfer.resendTimeoutMs());
         // While the packet is being sent again the update is not over; its
         // watchdog reports it once the tries have run out.

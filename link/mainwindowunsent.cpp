@@ -5,6 +5,7 @@
 #include "database/tavikdatabaseinterface.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 
@@ -74,24 +75,52 @@ void MainWindow::reportExportTrouble(ExportTrouble trouble)
     // otherwise be copied onto every few seconds), and never long enough to
     // keep the unit behind for more than a minute once the cause is gone.
     exportRetryMs = qMin(exportRetryMs * 2, EXPORT_RETRY_MAX_MS);
-    if (!unsentChanges.isUnsent() || (toldExportTroubles & trouble) != 0) {
+    if (!unsentChanges.isUnsent() || (toldExportTroubles & trouble) != 0 ||
+        (pendingExportNotices & trouble) != 0) {
         return;
     }
-    toldExportTroubles |= trouble;
+    pendingExportNotices |= trouble;
     // Once the caller is done: the dialog that asked for the export (adding
     // a teacher, the settings panel) closes first, and the message is not
-    // stacked over a dialog that is on its way out. A message that the
-    // caller shows itself about the same failure (station assignment's) is
-    // enough.
+    // stacked over a dialog that is on its way out.
     QMetaObject::invokeMethod(
-        this,
-        [this, trouble] {
-            if (!helpDialogForm->isVisible() && unsentChanges.isUnsent()) {
-                showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE), troubleText(trouble),
-                                 [] {});
-            }
-        },
-        Qt::QueuedConnection);
+        this, [this] { showExportNotices(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::exportTroubleToldByCaller()
+{
+    toldExportTroubles |= pendingExportNotices;
+    pendingExportNotices = 0;
+}
+
+void MainWindow::showExportNotices()
+{
+    if (pendingExportNotices == 0) {
+        return;
+    }
+    if (!unsentChanges.isUnsent()) {
+        // Sent meanwhile: nothing to tell.
+        pendingExportNotices = 0;
+        return;
+    }
+    if (helpDialogForm->isVisible()) {
+        // Another message is up (a factory reset's "Success!"): this one
+        // follows once it has been read.
+        QTimer::singleShot(PAIRING_TICK_MS, this, [this] { showExportNotices(); });
+        return;
+    }
+    for (const ExportTrouble trouble : {DiskFull, CopyRefused, UnitSilent, KeepFailed}) {
+        if ((pendingExportNotices & trouble) != 0) {
+            pendingExportNotices &= ~trouble;
+            toldExportTroubles |= trouble;
+            showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE), troubleText(trouble), [this] {
+                // Any other cause waiting comes next.
+                QMetaObject::invokeMethod(
+                    this, [this] { showExportNotices(); }, Qt::QueuedConnection);
+            });
+            return;
+        }
+    }
 }
 
 void MainWindow::databaseExportCompleted()
@@ -99,6 +128,7 @@ void MainWindow::databaseExportCompleted()
     unsentChanges.noteSent(tftpTransfer.image, tftpTransfer.changeCountAtCopy);
     exportRetryMs = EXPORT_RETRY_MS;
     toldExportTroubles = 0;
+    pendingExportNotices = 0;
     if (unsentChanges.isUnsent()) {
         // Changes stored while the copy was on its way go with the next one.
         qDebug() << "exportDatabaseToTU: the unit has the copy; later changes follow";

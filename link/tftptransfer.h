@@ -62,6 +62,8 @@ struct TftpTransfer {
     QByteArray awaiting;
     QHostAddress awaitingAddress;
     quint16 awaitingPort = 0;
+    // When it was last sent, on the main window's monotonic clock.
+    qint64 awaitingSinceMs = 0;
     int resends = 0;
     // The resend timing; tests of lossy links shorten it.
     int firstResendMs = FIRST_RESEND_MS;

@@ -188,7 +188,10 @@ void UnsentChanges::save()
     const QByteArray content = encode(unsent, lastExchanged, lastAttempted);
     QSaveFile file(filePath);
     QString error;
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit()) {
+    // Flushed before the commit: a commit whose buffered bytes found no room
+    // would otherwise put an empty file in place of the record.
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+        file.flush() && file.commit()) {
         stored = true;
         return;
     }

@@ -36,7 +36,7 @@ constexpr int DATABASE_PAGES = 256; // 256 pages of 4096 bytes: 1 MiB
 constexpr int DATABASE_BYTES = 1 << 20;
 constexpr double LOCK_STEP_ROUND_TRIPS = DATABASE_BYTES / TftpPacket::BLOCK_SIZE; // 2048
 constexpr double GOAL_RATIO = 1.5;
-constexpr int TRANSFER_TIMEOUT_MS = 60000;
+constexpr int TRANSFER_TIMEOUT_MS = 180000;
 
 // --- The link's own round trip: a plain UDP echo in the unit namespace ---
 
@@ -314,6 +314,51 @@ void BM_ExportTransfer(benchmark::State& state, quint32 peer)
                [] { window->exportFileToTU(QStringLiteral("backup.db"), megabyteFile, true); });
 }
 
+UnitSimulator* lossySimulator = nullptr;
+// A link losing this share of the file packets each way, seeded the same
+// each run; the first iteration is not the same packets as the second, but
+// every run is the same sequence of iterations.
+constexpr char LOSS_COMMAND[] = "loss 1 7";
+constexpr int LOSSY_ITERATIONS = 3;
+
+// The transfer alone, through a link that loses 1 % of the file packets each
+// way: the program sends again what is lost, at its real timing (1 s for the
+// first try), and the unit resends its ACKs. An export counts only when the
+// unit stored the image.
+void BM_ExportTransferLossy(benchmark::State& state, quint32 peer)
+{
+    UnitSimulator& unit = *lossySimulator;
+    const auto lostSoFar = [&unit] {
+        return unit.status(QStringLiteral("lost-sent")).toInt() +
+               unit.status(QStringLiteral("lost-received")).toInt();
+    };
+    if (!unit.command(QLatin1String(LOSS_COMMAND)).startsWith(QLatin1String("ok"))) {
+        state.SkipWithError("the simulator takes no loss");
+        return;
+    }
+    window->tavikState.setUnitAddressValue(peer);
+    const int lostBefore = lostSoFar();
+    Samples samples;
+    for (auto _ : state) {
+        const int writes = unit.status(QStringLiteral("writes")).toInt();
+        const double roundTrip = sampleRoundTrip(TftpPacket::FULL_DATA_SIZE);
+        const double seconds = timedTransfer(
+            [] { window->exportFileToTU(QStringLiteral("backup.db"), megabyteFile, true); },
+            writeDone);
+        if (seconds < 0 || roundTrip <= 0 ||
+            unit.status(QStringLiteral("writes")).toInt() != writes + 1) {
+            state.SkipWithError("the export did not reach the unit");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        samples.add(seconds, roundTrip);
+    }
+    samples.report(state);
+    state.counters["lost_per_export"] =
+        double(lostSoFar() - lostBefore) / double(std::max<qint64>(1, state.iterations()));
+    unit.command(QStringLiteral("loss 0"));
+}
+
 // exportDatabaseToTU as a teacher's change runs it: the online backup into
 // the export copy, then the transfer.
 void BM_ExportDatabase(benchmark::State& state, quint32 peer)
@@ -465,6 +510,12 @@ int main(int argc, char** argv)
                 ->Iterations(20);
         }
     }
+    lossySimulator = &simulator;
+    benchmark::RegisterBenchmark("BM_ExportTransfer/simulator_loss_1pct", BM_ExportTransferLossy,
+                                 simulatorPeer)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(LOSSY_ITERATIONS);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -44,6 +44,9 @@ private slots:
     void linkDropDuringExport();
     void restartWithUnsentChanges_data();
     void restartWithUnsentChanges();
+    void newPairingWaitsForTheUnitsCopy();
+    void changeDuringTheTransferGoesNext();
+    void retriesResumeAfterAPairingInClass();
     void refusedCopyToldOnce();
     void refusedCopyKeepsThePanelsMark();
 
@@ -351,6 +354,95 @@ void TestUnsentChanges::restartWithUnsentChanges()
     QTest::qWait(2 * PAIRING_TICK_MS);
     QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
     QVERIFY(unitTeachers().contains(QStringLiteral("Ms Other Console")));
+}
+
+void TestUnsentChanges::newPairingWaitsForTheUnitsCopy()
+{
+    const QString school = makeUnitDatabase(QStringLiteral("Ms Unit"), QStringLiteral("unit.db"));
+    const QString other =
+        makeUnitDatabase(QStringLiteral("Ms Other Console"), QStringLiteral("other.db"));
+    QVERIFY(startWithUnit(school));
+    window->exportRetryMs = 1000;
+
+    // The unit falls silent with a change on its way; the pairing times out.
+    QVERIFY(unit->commandOk(QStringLiteral("silent on")));
+    QVERIFY(unit->commandOk(QStringLiteral("loss 100")));
+    addTeacherOnTheLoginScreen(QStringLiteral("Mr Away"));
+    LoginSplashForm* login = window->loginSplashForm;
+    QTRY_COMPARE_WITH_TIMEOUT(login->ui->stackedWidget->currentWidget(), login->ui->connectPage,
+                              PAIRING_WAIT_MS);
+    window->helpDialogForm->hide();
+
+    // Meanwhile another console has given the unit its database. It comes
+    // back while the teacher reads the About page, where no import starts:
+    // this computer's changes must not go over the unit's copy before that
+    // copy has been looked at.
+    login->ui->aboutButton->click();
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->aboutPage);
+    QVERIFY(unit->commandOk(QStringLiteral("load ") + other));
+    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+    QVERIFY(unit->commandOk(QStringLiteral("silent off")));
+    QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() != 0, IMPORT_WAIT_MS);
+    QTest::qWait(3 * window->exportRetryMs);
+    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    QVERIFY(window->unsentChanges.isUnsent());
+
+    // Back on the searching page the import comes: the other console's copy
+    // is taken, this computer's changes kept in a file.
+    login->ui->aboutDoneButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(importLanded(), IMPORT_WAIT_MS);
+    QVERIFY(teacherNames().contains(QStringLiteral("Ms Other Console")));
+    QCOMPARE(keptFiles().size(), 1);
+    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+}
+
+void TestUnsentChanges::changeDuringTheTransferGoesNext()
+{
+    const QString school = makeUnitDatabase(QStringLiteral("Ms Unit"), QStringLiteral("unit.db"));
+    QVERIFY(startWithUnit(school));
+    window->exportRetryMs = 1000;
+    // The unit's ACK 3 is lost: the export pauses for a second there.
+    QVERIFY(unit->commandOk(QStringLiteral("drop-send 4")));
+    addTeacherOnTheLoginScreen(QStringLiteral("Mr Early"));
+    QTRY_COMPARE(window->tftpTransfer.lastBlockSent(), quint16(3));
+    // Stored while the copy is on its way: not in it.
+    window->db->addTeacher(QStringLiteral("Mr Late"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+                              IMPORT_WAIT_MS);
+    QVERIFY(!unitTeachers().contains(QStringLiteral("Mr Late")));
+    // That export does not clear what came after its copy; the next one
+    // takes it.
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("2"),
+                              RESEND_WAIT_MS);
+    QVERIFY(unitTeachers().contains(QStringLiteral("Mr Late")));
+    QTRY_VERIFY(!window->unsentChanges.isUnsent());
+}
+
+void TestUnsentChanges::retriesResumeAfterAPairingInClass()
+{
+    const QString school = makeUnitDatabase(QStringLiteral("Ms Unit"), QStringLiteral("unit.db"));
+    QVERIFY(startWithUnit(school));
+    window->exportRetryMs = 1000;
+    QVERIFY(room::logIn(*window, 1, 1));
+    QVERIFY(window->loginSplashForm->isHidden());
+    // A change that could not be copied for the unit.
+    database->refuseExportCopy = true;
+    window->db->updateGlobalSettings(MIC_GAIN_OTHER_HEADSETS);
+    QVERIFY(!window->exportDatabaseToTU());
+    QVERIFY(window->unsentChanges.isUnsent());
+
+    // Another control application says it has taken the unit; this one
+    // lets go, and pairs again at once when the unit still names it. No
+    // import comes over a class in use, so the database here stays the one
+    // the unit is to get, and the retries go on.
+    QVERIFY(unit->commandOk(QStringLiteral("send-record kind=1 takeover=1")));
+    QTRY_VERIFY(window->tavikState.unitAddressValue() == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() != 0, IMPORT_WAIT_MS);
+    database->refuseExportCopy = false;
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+                              RESEND_WAIT_MS);
+    QTRY_VERIFY(!window->unsentChanges.isUnsent());
 }
 
 void TestUnsentChanges::refusedCopyToldOnce()

@@ -339,7 +339,11 @@ void FileService::receiveData(quint16 dataBlock, const QByteArray& payload,
                 return;
             }
             sendToPeer(TftpPacket::makeAck(block), true);
-            if (completionMs > 0) {
+            // Only a firmware image may end unannounced on a block boundary;
+            // a database image ends at its length, and until then a pause
+            // (lost packets the sender sends again) is waited out by the
+            // retransmission.
+            if (completionMs > 0 && writeName != TftpPacket::DATABASE_NAME) {
                 completionTimer.start(completionMs);
             }
         } else if (dataBlock == block) {
