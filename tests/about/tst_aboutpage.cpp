@@ -1,6 +1,7 @@
 #include "console/filedialogs.h"
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
 #include "databasefiles.h"
 #include "enginerefusal.h"
@@ -40,6 +41,7 @@ private slots:
     void backup();
     void backupCancelled();
     void backupThatCannotBeWritten();
+    void backupOverAnOlderBackupThatFails();
     void restore();
     void restoreCancelled();
     void restoreRefused_data();
@@ -185,6 +187,45 @@ void TestAboutPage::backupThatCannotBeWritten()
     QVERIFY(QFileInfo(path).isDir());
     message->ui->okButton->click();
     QVERIFY(message->isHidden());
+}
+
+void TestAboutPage::backupOverAnOlderBackupThatFails()
+{
+    // Last week's backup at the chosen path, in write-ahead-log mode as the
+    // program's own copies are, and another program writing to it just now:
+    // the copy cannot replace it, and what is left there is a valid backup,
+    // only not this one.
+    const QString path = location->filePath(QStringLiteral("Weekly backup.db"));
+    QVERIFY(writeDatabaseFile(path,
+                              version12Schema() + schoolRows() +
+                                  QStringList{QStringLiteral("PRAGMA journal_mode = WAL;")},
+                              12));
+    const QStringList lastWeek = snapshotOfFile(path);
+    window->db->addTeacher(QStringLiteral("Ms Alba"));
+    answerDialogWith(path);
+    const QString lockerName = QStringLiteral("locker");
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockerName);
+        locker.setDatabaseName(path);
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE;")));
+        LogCapture log;
+
+        login()->ui->systemBackupButton->click();
+
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("database is locked")));
+        HelpDialogForm* message = window->helpDialogForm;
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->ui->label_2->text(), QStringLiteral("There was a problem!"));
+        QVERIFY2(message->ui->helpLabel->text().contains(path),
+                 qPrintable(message->ui->helpLabel->text()));
+        // The old file is still there and would pass for a backup on its own.
+        QCOMPARE(snapshotOfFile(path), lastWeek);
+        QVERIFY(probeBackupFile(path));
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK;")));
+        locker.close();
+    }
+    QSqlDatabase::removeDatabase(lockerName);
 }
 
 void TestAboutPage::restore()

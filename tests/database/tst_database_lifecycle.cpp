@@ -58,6 +58,8 @@ private slots:
     void backupOpensReadOnly();
     void backupFailures_data();
     void backupFailures();
+    void backupOverAWalCopy_data();
+    void backupOverAWalCopy();
     void restoredBackupInitialises();
 
 private:
@@ -493,6 +495,61 @@ void TestDatabaseLifecycle::backupFailures()
         QVERIFY(!QFile::exists(path));
         QVERIFY(!log.contains(QtDebugMsg, "Sqlite3 pointer: "));
     }
+}
+
+void TestDatabaseLifecycle::backupOverAWalCopy_data()
+{
+    // Another program still has the earlier copy open (a file manager's
+    // preview, a second console's restore dialog): the copy's pages could
+    // not be moved from its log into the file when it is closed.
+    QTest::addColumn<bool>("readerOpen");
+    QTest::newRow("nobody else has the copy open") << false;
+    QTest::newRow("a reader has the copy open") << true;
+}
+
+void TestDatabaseLifecycle::backupOverAWalCopy()
+{
+    QFETCH(bool, readerOpen);
+
+    // An earlier copy in write-ahead-log mode, as one taken from the running
+    // database is.
+    const QString path = location->filePath("Monday backup.db");
+    QVERIFY(writeDatabaseFile(
+        path, version12Schema() + schoolRows() + QStringList{"PRAGMA journal_mode = WAL;"}, 12));
+    const QStringList earlier = snapshotOfFile(path);
+    QVERIFY(db.initializeDatabase());
+    db.addTeacher("New since Monday");
+    const QStringList live = snapshot();
+    QVERIFY(live != earlier);
+
+    const QString readerName = QStringLiteral("reader");
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", readerName);
+        reader.setDatabaseName(path);
+        if (readerOpen) {
+            QVERIFY(reader.open());
+            QCOMPARE(rowsOf("PRAGMA journal_mode;", reader), QStringList{"wal"});
+            QCOMPARE(scalar("SELECT COUNT(*) FROM teacher;", reader), 2);
+        }
+
+        const bool reported = db.backupDatabaseToFile(path);
+
+        // What a reported success promises: the file by itself, without the
+        // log and index beside it, holds the whole copy. Read from a copy of
+        // the file alone while the reader is still there.
+        const QString alone = location->filePath("file alone.db");
+        QVERIFY(QFile::copy(path, alone));
+        if (reported) {
+            QCOMPARE(snapshotOfFile(alone), live);
+        } else {
+            // A copy that failed left the earlier one as it was.
+            QVERIFY(readerOpen);
+            QCOMPARE(snapshotOfFile(alone), earlier);
+            QCOMPARE(snapshotOfFile(path), earlier);
+        }
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(readerName);
 }
 
 void TestDatabaseLifecycle::restoredBackupInitialises()

@@ -43,6 +43,9 @@ private slots:
     void stationPositionsInOneTransaction();
     void failedStatementRollsBackTheBatch();
     void failedCommitIsReported();
+    void engineRollbackEndsTheBatch_data();
+    void engineRollbackEndsTheBatch();
+    void rollbackAfterTheEngineRolledBack();
     void hostileNamesStayData_data();
     void hostileNamesStayData();
 
@@ -722,6 +725,83 @@ void TestDatabaseOperations::failedCommitIsReported()
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("failed to commit transaction: ")));
     QVERIFY(!db.rollbackTransaction());
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("failed to roll back transaction: ")));
+}
+
+namespace {
+
+// The engine rolls a whole transaction back by itself on some failures (a
+// full disk, an I/O error); a trigger raising ROLLBACK leaves the same state.
+constexpr char ENGINE_ROLLBACK_TRIGGER[] =
+    "CREATE TRIGGER engine_rollback BEFORE UPDATE ON teacher WHEN NEW.name = 'Disk Full' "
+    "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END;";
+
+} // namespace
+
+void TestDatabaseOperations::engineRollbackEndsTheBatch_data()
+{
+    // A write of the caller's batch after the engine's rollback; each would
+    // be committed by itself if it ran.
+    QTest::addColumn<QString>("later");
+    QTest::newRow("class name") << "class name";
+    QTest::newRow("teacher") << "teacher";
+    QTest::newRow("student box") << "student box";
+    QTest::newRow("station position") << "station";
+    QTest::newRow("global settings") << "settings";
+}
+
+void TestDatabaseOperations::engineRollbackEndsTheBatch()
+{
+    QFETCH(QString, later);
+    QVERIFY(db.addStudentBox(1, 0, 0, 1));
+    const int station = stationId(1, 1);
+    QVERIFY(QSqlQuery().exec(QLatin1String(ENGINE_ROLLBACK_TRIGGER)));
+    const QStringList before = snapshot();
+
+    db.startTransaction();
+    db.updateClassName(1, QStringLiteral("Undone by the engine"));
+    db.updateTeacherName(1, QStringLiteral("Disk Full"));
+    QVERIFY(db.transactionFailed());
+    if (later == "class name") {
+        db.updateClassName(1, QStringLiteral("Written after the rollback"));
+    } else if (later == "teacher") {
+        db.addTeacher(QStringLiteral("Written after the rollback"));
+    } else if (later == "student box") {
+        QVERIFY(!db.addStudentBox(2, 64, 64, 1));
+    } else if (later == "station") {
+        QVERIFY(!db.updateStation(station, 64, 64));
+    } else {
+        db.updateGlobalSettings(MIC_GAIN_OTHER_HEADSETS);
+    }
+    QVERIFY(db.transactionFailed());
+    QVERIFY(db.rollbackTransaction());
+
+    // Nothing of the batch, also for a connection of its own.
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(snapshotOfFile(location->databasePath()), before);
+
+    // The next batch is a batch again.
+    db.startTransaction();
+    db.updateClassName(1, QStringLiteral("Next batch"));
+    QVERIFY(!db.transactionFailed());
+    QVERIFY(db.commitTransaction());
+    QCOMPARE(db.getClass(1).first.name, QStringLiteral("Next batch"));
+}
+
+void TestDatabaseOperations::rollbackAfterTheEngineRolledBack()
+{
+    QVERIFY(QSqlQuery().exec(QLatin1String(ENGINE_ROLLBACK_TRIGGER)));
+    db.startTransaction();
+    db.updateTeacherName(1, QStringLiteral("Disk Full"));
+    QVERIFY(db.transactionFailed());
+
+    // There is nothing left to undo: the caller's rollback has what it asked
+    // for, and is not told that it failed.
+    LogCapture log;
+    QVERIFY(db.rollbackTransaction());
+    QVERIFY(!db.transactionFailed());
+    QVERIFY(log.contains(QtDebugMsg, "the engine has rolled the transaction back already"));
+    QCOMPARE(log.count(QtWarningMsg, "failed to roll back transaction"), 0);
+    QCOMPARE(db.getTeacher(1).first.name, QStringLiteral("Default Teacher"));
 }
 
 void TestDatabaseOperations::hostileNamesStayData_data()

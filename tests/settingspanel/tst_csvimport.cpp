@@ -1,8 +1,11 @@
 #include "classroom.h"
 #include "console/filedialogs.h"
+#include "console/helpdialogform.h"
+#include "databasefiles.h"
 #include "logcapture.h"
 #include "panelfixture.h"
 #include "testfiles.h"
+#include "ui_helpdialogform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_settingsexpanded.h"
@@ -37,6 +40,8 @@ private slots:
     void fileRefused();
     void failedCommitLeavesNoOpenBatch_data();
     void failedCommitLeavesNoOpenBatch();
+    void namesStoredWholeOrNotAtAll_data();
+    void namesStoredWholeOrNotAtAll();
 
 private:
     // Imports `bytes` as the teacher's file through the panel's button.
@@ -380,6 +385,95 @@ void TestCsvImport::failedCommitLeavesNoOpenBatch()
     // A later change is stored by itself.
     f.db().updateClassName(id, QStringLiteral("Lucky"));
     QCOMPARE(f.db().getClass(id).first.name, QStringLiteral("Lucky"));
+}
+
+void TestCsvImport::namesStoredWholeOrNotAtAll_data()
+{
+    QTest::addColumn<bool>("split");
+    // Statements that make the name "Cy" fail one way; it is neither the
+    // first nor the last name the import writes.
+    QTest::addColumn<QStringList>("setup");
+    const QVector<std::pair<const char*, QStringList>> failures{
+        // As a full disk does it: the engine undoes the whole batch by
+        // itself, and a statement after it would be stored on its own.
+        {"the engine rolls the batch back",
+         {"CREATE TRIGGER full_disk BEFORE UPDATE ON student WHEN NEW.name = 'Cy' "
+          "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END;"}},
+        {"a name refused",
+         {"CREATE TRIGGER refused BEFORE UPDATE ON student WHEN NEW.name = 'Cy' "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END;"}},
+        // Every statement goes through; the row a trigger adds breaks a
+        // deferred reference, which only the commit checks.
+        {"the commit refused",
+         {"CREATE TABLE anchor (id INTEGER PRIMARY KEY);",
+          "CREATE TABLE pending (anchor INTEGER REFERENCES anchor(id) DEFERRABLE INITIALLY "
+          "DEFERRED);",
+          "CREATE TRIGGER dangling AFTER UPDATE ON student WHEN NEW.name = 'Cy' "
+          "BEGIN INSERT INTO pending (anchor) VALUES (42); END;"}},
+    };
+    for (const bool split : {false, true}) {
+        for (const auto& [failure, setup] : failures) {
+            QTest::addRow("%s, %s", split ? "split stations" : "whole stations", failure)
+                << split << setup;
+        }
+    }
+}
+
+void TestCsvImport::namesStoredWholeOrNotAtAll()
+{
+    QFETCH(bool, split);
+    QFETCH(QStringList, setup);
+    for (const QString& statement : setup) {
+        QVERIFY2(QSqlQuery().exec(statement), qPrintable(statement));
+    }
+    const QString className = QStringLiteral("Strings & <Winds>");
+    LogCapture log;
+
+    // A split class's second seat comes first on its line.
+    importFile(split ? classList(className, QStringLiteral("music"), QStringLiteral("yes"),
+                                 {{"1a", "Ana", "1b", "Ben"},
+                                  {"2a", "Cy", "2b", "Dee"},
+                                  {"3a", "Eve", "3b", "Fay"},
+                                  {"5a", "Gil", "5b", "Hal"}})
+                     : classList(className, QStringLiteral("music"), QStringLiteral("no"),
+                                 {{"1", "Ana", "", ""},
+                                  {"2", "Ben", "", ""},
+                                  {"3", "Cy", "", ""},
+                                  {"5", "Dee", "", ""}}));
+
+    // The class and its room are there, with none of the file's names: the
+    // ones before the failure were undone, the ones after it not written.
+    const int id = newestClass();
+    QCOMPARE(f.db().getClass(id).first.name, className);
+    QStringList seats;
+    for (const QStringList& names : namesByPort(id)) {
+        seats << names;
+    }
+    QCOMPARE(seats, (QStringList{"Student 1", "Student 1", "Student 2", "Student 2", "Student 3",
+                                 "Student 3", "Student 5", "Student 5"}));
+    QCOMPARE(f.database->rollbacks, 1);
+
+    // The teacher is told which class has only the default names.
+    HelpDialogForm* message = f.window->helpDialogForm;
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->ui->label_2->text(), QStringLiteral("CSV Class Import"));
+    QVERIFY2(message->ui->helpLabel->text().contains(className),
+             qPrintable(message->ui->helpLabel->text()));
+    QCOMPARE(message->ui->helpLabel->textFormat(), Qt::PlainText);
+    QVERIFY(log.contains(QtWarningMsg,
+                         QStringLiteral("CSV class import: the names of the class list were not "
+                                        "stored")));
+
+    // No batch was left open: a later change is stored for good, as a
+    // connection of its own reads the file.
+    f.db().updateClassName(id, QStringLiteral("Renamed later"));
+    const QStringList stored =
+        snapshotOfFile(TavikDatabase::getDBPath(QStringLiteral("ondrel.db")));
+    QVERIFY2(stored.contains(QStringLiteral("class:%1|Renamed later|%2|music|%3")
+                                 .arg(id)
+                                 .arg(alba)
+                                 .arg(split ? 1 : 0)),
+             qPrintable(stored.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestCsvImport)
