@@ -190,8 +190,8 @@ void UnsentChanges::save()
     QString error;
     // Flushed before the commit: a commit whose buffered bytes found no room
     // would otherwise put an empty file in place of the record.
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
-        file.flush() && file.commit()) {
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush() &&
+        file.commit()) {
         stored = true;
         return;
     }

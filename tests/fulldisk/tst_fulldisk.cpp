@@ -251,11 +251,8 @@ void TestFullDisk::namesAndExportOnAFullDisk()
     const QString received = unit->status(QStringLiteral("tftp-received"));
     LogCapture log;
 
-    // The record of unsent changes is written while there is room: written
-    // on the full disk, it would shift the file system's last free page
-    // (tmpfs counts them per processor) to or from the database. And this
-    // case counts what each Done sends: nothing is sent again by itself.
-    window->noteDatabaseChanged();
+    // This case counts what each Done sends: nothing is sent again by
+    // itself.
     window->unitCopySettled = false;
 
     // The disk is full when Done is pressed: nothing is stored, nothing is

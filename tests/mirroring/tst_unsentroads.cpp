@@ -562,6 +562,10 @@ void TestUnsentRoads::refusedExportKeptToldAndSent()
         QTRY_VERIFY(message->isVisible());
         QTest::qWait(100);
         QCOMPARE(message->ui->label_2->text(), ownMessage);
+        // The road's own message says nothing of the unit: the notice
+        // follows once it has been read.
+        message->ui->okButton->click();
+        verifyNotice();
     }
     message->ui->okButton->click();
     QVERIFY(message->isHidden());
@@ -569,9 +573,7 @@ void TestUnsentRoads::refusedExportKeptToldAndSent()
     QTRY_VERIFY_WITH_TIMEOUT(database->exportCopies > copiesTold, RETRY_WAIT_MS);
     // The notice is queued: given its turn before looking.
     QTest::qWait(100);
-    if (ownMessage.isEmpty()) {
-        QVERIFY(message->isHidden());
-    }
+    QVERIFY(message->isHidden());
     QVERIFY(window->unsentChanges.isUnsent());
     QCOMPARE(unit->status(QStringLiteral("writes")), writes);
 

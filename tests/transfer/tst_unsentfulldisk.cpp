@@ -117,11 +117,6 @@ void TestUnsentFullDisk::changeNotedOnAFullDisk()
     bool unsent = false;
     ImageStamp exchanged;
     ImageStamp attempted;
-    QEXPECT_FAIL("",
-                 "QSaveFile::commit() reports success when the write fails only as the buffer is "
-                 "flushed at close (a full disk), and puts an empty file in the record's place; "
-                 "UnsentChanges::save() needs to flush() before commit()",
-                 Abort);
     QVERIFY2(UnsentChanges::decode(content, &unsent, &exchanged, &attempted),
              qPrintable(QStringLiteral("the record file holds %1 bytes").arg(content.size())));
     QVERIFY(unsent);

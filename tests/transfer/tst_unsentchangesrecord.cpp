@@ -259,4 +259,4 @@ void TestUnsentChanges::ownImages()
 }
 
 QTEST_GUILESS_MAIN(TestUnsentChanges)
-#include "tst_unsentchanges.moc"
+#include "tst_unsentchangesrecord.moc"
