@@ -259,6 +259,22 @@ void finishImport(MainWindow& window)
     window.loginSplashForm->showEvent(nullptr);
 }
 
+// The unit's checked database replaces this computer's, and the login
+// screen goes on; false when the application quits because no database
+// could be opened.
+bool takeUnitDatabase(MainWindow& window, ImageStamp unitImage, const QByteArray& file)
+{
+    const Replacement replacement = replaceLocalDatabase(window, file);
+    if (replacement == Replacement::Quit) {
+        return false;
+    }
+    if (replacement == Replacement::Done) {
+        window.unsentChanges.noteTaken(unitImage);
+    }
+    finishImport(window);
+    return true;
+}
+
 // Lets a long path break after its slashes in a label that wraps words.
 QString breakablePath(const QString& path)
 {
@@ -439,14 +455,7 @@ void MainWindow::importDatabaseFromTU()
 void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file)
 {
     if (!unsentChanges.isUnsent()) {
-        const Replacement replacement = replaceLocalDatabase(*this, file);
-        if (replacement == Replacement::Quit) {
-            return;
-        }
-        if (replacement == Replacement::Done) {
-            unsentChanges.noteTaken(unitImage);
-        }
-        finishImport(*this);
+        takeUnitDatabase(*this, unitImage, file);
         return;
     }
 
@@ -475,14 +484,9 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
     qWarning().noquote() << "importDatabaseFromTU: the unit's copy has changes of another "
                             "computer; this computer's unsent changes are kept in"
                          << kept;
-    const Replacement replacement = replaceLocalDatabase(*this, file);
-    if (replacement == Replacement::Quit) {
+    if (!takeUnitDatabase(*this, unitImage, file)) {
         return;
     }
-    if (replacement == Replacement::Done) {
-        unsentChanges.noteTaken(unitImage);
-    }
-    finishImport(*this);
     showSimpleDialog(QStringLiteral("Changes Kept in a File"),
                      QStringLiteral("The Teacher Unit has changes from another computer, which "
                                     "are now in use here. Your changes that had not reached it "

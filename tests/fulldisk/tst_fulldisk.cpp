@@ -3,6 +3,7 @@
 #include "console/studentbox.h"
 #include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
+#include "filler.h"
 #include "logcapture.h"
 #include "room.h"
 #include "screens/loginsplashform.h"
@@ -23,11 +24,8 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cerrno>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 // The program's data directory on a small file system that fills up while a
 // teacher names the students of a split class: nothing is stored half, the
@@ -81,41 +79,6 @@ constexpr char NOT_SENT[] =
 constexpr char DISK_FULL[] = "database or disk is full";
 
 } // namespace
-
-// Fills the file system that holds a directory to its last block with one
-// file, which goes again with empty().
-class Filler {
-public:
-    explicit Filler(const QString& directory) : path(directory + QStringLiteral("/filler")) {}
-    ~Filler() { empty(); }
-    Filler(const Filler&) = delete;
-    Filler& operator=(const Filler&) = delete;
-
-    // True when the file system is full: the last write was refused for want
-    // of space.
-    bool fill() const
-    {
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd < 0) {
-            return false;
-        }
-        const QByteArray zeros(64 * 1024, '\0');
-        int refusal = 0;
-        // Large pieces first, then ever smaller ones for the last block.
-        for (const int piece : {64 * 1024, 4096, 512, 1}) {
-            while (::write(fd, zeros.constData(), std::size_t(piece)) > 0) {
-            }
-            refusal = errno;
-        }
-        ::close(fd);
-        return refusal == ENOSPC;
-    }
-    void empty() const { QFile::remove(path); }
-
-private:
-    QString path;
-};
 
 // The program's database, able to let the disk fill up just before the copy
 // for the unit is made, after the names were stored.

@@ -3,6 +3,7 @@
 #include "console/settingsmenu.h"
 #include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
+#include "refusingdatabase.h"
 #include "room.h"
 #include "screens/loginaddteacherform.h"
 #include "screens/loginsplashform.h"
@@ -72,7 +73,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> temp;
     std::unique_ptr<UnitSimulator> unit;
-    class RefusingDatabase* database = nullptr;
+    RefusingDatabase* database = nullptr;
 };
 
 namespace {
@@ -89,24 +90,6 @@ constexpr char NOTICE_TITLE[] = "Not Yet on the Teacher Unit";
 constexpr char KEPT_TITLE[] = "Changes Kept in a File";
 
 } // namespace
-
-// The program's database, whose copies for the unit can be refused as a
-// full disk or damage would refuse them.
-class RefusingDatabase : public TavikDatabase {
-public:
-    bool backupDatabaseToFile(QString path) const override
-    {
-        if (path.endsWith(QLatin1String("ondrel-export.db"))) {
-            ++exportCopies;
-            if (refuseExportCopy) {
-                return false;
-            }
-        }
-        return TavikDatabase::backupDatabaseToFile(path);
-    }
-    bool refuseExportCopy = false;
-    mutable int exportCopies = 0;
-};
 
 void TestUnsentChanges::initTestCase()
 {

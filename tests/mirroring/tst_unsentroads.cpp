@@ -6,6 +6,7 @@
 #include "database/class.h"
 #include "database/tavikdatabase.h"
 #include "mouseevents.h"
+#include "refusingdatabase.h"
 #include "room.h"
 #include "screens/confirmdatabaserestoreform.h"
 #include "screens/confirmdeleteclassform.h"
@@ -111,7 +112,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> temp;
     std::unique_ptr<UnitSimulator> unit;
-    class RefusingDatabase* database = nullptr;
+    RefusingDatabase* database = nullptr;
     QString backupPath;
 };
 
@@ -135,24 +136,6 @@ constexpr char RESTORED_TEACHER[] = "Ms Restored";
 constexpr char PRESENT_STATIONS[] = "presence 0x1f";
 
 } // namespace
-
-// The program's database, whose copies for the unit can be refused as a
-// full disk or damage would refuse them.
-class RefusingDatabase : public TavikDatabase {
-public:
-    bool backupDatabaseToFile(QString path) const override
-    {
-        if (path.endsWith(QLatin1String("ondrel-export.db"))) {
-            ++exportCopies;
-            if (refuseExportCopy) {
-                return false;
-            }
-        }
-        return TavikDatabase::backupDatabaseToFile(path);
-    }
-    bool refuseExportCopy = false;
-    mutable int exportCopies = 0;
-};
 
 void TestUnsentRoads::initTestCase()
 {

@@ -1,3 +1,4 @@
+#include "filler.h"
 #include "link/unsentchanges.h"
 
 #include <QDir>
@@ -6,10 +7,6 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 // The record of unsent changes on a disk that has filled up since it was
 // made: a change must still reach the file, or the next start would take the
@@ -27,10 +24,8 @@ private slots:
 private:
     // Fills the file system to its last byte with one file; true when the
     // last write was refused for want of space.
-    bool fill() const;
 
     QString smallFs;
-    QString fillerPath;
 };
 
 namespace {
@@ -50,31 +45,11 @@ void TestUnsentFullDisk::initTestCase()
     QVERIFY2(storage.isValid() && storage.rootPath() == smallFs &&
                  storage.bytesTotal() <= MOST_BYTES,
              qPrintable(smallFs + QStringLiteral(" is not a small file system of its own")));
-    fillerPath = smallFs + QStringLiteral("/filler");
 }
 
 void TestUnsentFullDisk::cleanup()
 {
-    QFile::remove(fillerPath);
-}
-
-bool TestUnsentFullDisk::fill() const
-{
-    const int fd =
-        ::open(QFile::encodeName(fillerPath).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    const QByteArray zeros(64 * 1024, '\0');
-    int refusal = 0;
-    // Large pieces first, then ever smaller ones for the last block.
-    for (const int piece : {64 * 1024, 4096, 512, 1}) {
-        while (::write(fd, zeros.constData(), std::size_t(piece)) > 0) {
-        }
-        refusal = errno;
-    }
-    ::close(fd);
-    return refusal == ENOSPC;
+    Filler(smallFs).empty();
 }
 
 void TestUnsentFullDisk::changeNotedOnAFullDisk()
@@ -91,7 +66,8 @@ void TestUnsentFullDisk::changeNotedOnAFullDisk()
     record.noteSent(IMAGE_A, record.changeCount());
     QVERIFY(!record.isUnsent());
 
-    QVERIFY(fill());
+    const Filler filler(smallFs);
+    QVERIFY(filler.fill());
     // No new file can be written whole: the record cannot be replaced by one.
     {
         QFile probe(dir.filePath(QStringLiteral("probe")));
