@@ -29,13 +29,8 @@ void setAsideDatabaseFile(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isFile() && info.size() > 0) {
-        const QString stem =
-            info.absolutePath() + QStringLiteral("/ondrel-discarded-") +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString kept = stem + QStringLiteral(".db");
-        for (int n = 2; QFileInfo::exists(kept); ++n) {
-            kept = stem + QStringLiteral("-%1.db").arg(n);
-        }
+        const QString kept = TavikDatabase::datedFilePath(info.absolutePath() +
+                                                          QStringLiteral("/ondrel-discarded-"));
         if (QFile::rename(path, kept)) {
             for (const char* suffix : SIDE_FILE_SUFFIXES) {
                 const QString side = path + QLatin1String(suffix);
@@ -177,6 +172,17 @@ QString TavikDatabase::getDBPath(QString fileName)
         dir.mkpath(QStringLiteral("."));
     }
     return dataDir + QDir::separator() + fileName;
+}
+
+QString TavikDatabase::datedFilePath(const QString& stem)
+{
+    const QString dated =
+        stem + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = dated + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = dated + QStringLiteral("-%1.db").arg(n);
+    }
+    return path;
 }
 
 bool TavikDatabase::removeDatabaseFile(const QString& path)

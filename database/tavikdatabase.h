@@ -38,6 +38,10 @@ public:
     // SQLite may have left beside it, so that a new file at the same path
     // never picks up pages of the old one; false when one of them stays.
     static bool removeDatabaseFile(const QString& path);
+    // A file name that nothing uses yet for a database kept aside:
+    // `stem` (a path and the start of a name), the date and time, ".db";
+    // "-2", "-3"... before ".db" when that is taken.
+    static QString datedFilePath(const QString& stem);
 
     bool initializeDatabase() override;
     void closeDatabase() override;

@@ -11,7 +11,6 @@
 #include "ui_loginsplashform.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -216,7 +215,6 @@ void received(MainWindow& window, const TftpPacket& packet, int size, const QHos
     if (size <= TftpPacket::FULL_DATA_SIZE) {
         window.tftpBuffer.append(packet.payload);
         transfer.lastBlockTaken = packet.block;
-        ++transfer.blocksTaken;
         if (size == TftpPacket::FULL_DATA_SIZE) {
             sendAwaiting(window, TftpPacket::makeAck(packet.block), unit, port);
             return;
@@ -287,12 +285,8 @@ QString breakablePath(const QString& path)
 // be written whole.
 QString keepUnsentDatabase(MainWindow& window)
 {
-    const QString stem = TavikDatabase::getDBPath(QStringLiteral("ondrel-unsent-")) +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = stem + QStringLiteral(".db");
-    for (int n = 2; QFileInfo::exists(path); ++n) {
-        path = stem + QStringLiteral("-%1.db").arg(n);
-    }
+    const QString path =
+        TavikDatabase::datedFilePath(TavikDatabase::getDBPath(QStringLiteral("ondrel-unsent-")));
     QString reason = QStringLiteral("the copy failed");
     if (window.db->backupDatabaseToFile(path) && probeBackupFile(path, &reason)) {
         return path;
@@ -402,9 +396,6 @@ bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
         tftpTransfer.image = ImageStamp::of(tftpBuffer);
         tftpTransfer.changeCountAtCopy = unsentChanges.changeCount();
         unsentChanges.noteSending(tftpTransfer.image);
-    }
-
-    if (withHeader) {
         // The copy holds every change so far and the transfer has it.
         emit databaseExported();
     }
@@ -434,18 +425,18 @@ void MainWindow::importDatabaseFromTU()
         return;
     }
     if (tftpTransfer.kind == TftpTransfer::Kind::Import &&
-        tftpTransfer.blocksTaken != tftpTransfer.blocksTakenAtLastRetry) {
+        tftpTransfer.lastBlockTaken != tftpTransfer.blockAtLastRetry) {
         // Blocks have come since the last try: the import is moving, more
         // slowly than the retry timer on a link that loses packets. Only one
         // that has stalled starts again.
-        tftpTransfer.blocksTakenAtLastRetry = tftpTransfer.blocksTaken;
+        tftpTransfer.blockAtLastRetry = tftpTransfer.lastBlockTaken;
         qDebug() << "importDatabaseFromTU: the import is still running, at block"
                  << tftpTransfer.lastBlockTaken;
         return;
     }
     beginTransfer(*this, TftpTransfer::Kind::Import);
     tftpBuffer.clear();
-    tftpTransfer.blocksTakenAtLastRetry = tftpTransfer.blocksTaken;
+    tftpTransfer.blockAtLastRetry = 0;
     if (tavikState.unitAddressValue() != 0) {
         sendAwaiting(*this, TftpPacket::makeReadRequest(), pairedWithQHostAddress(),
                      TftpPacket::PORT);

@@ -35,28 +35,28 @@ constexpr int TAVIK_INPUTS = 66;
 // byte for byte, the control datagram exchanged with the Teacher Unit on UDP
 // port 8080. Every member has alignment 1, so the layout has no padding.
 struct tavik_state {
-    char tag[4];                                          // "ZOLM"
-    be32 reserved;                                        // non-zero: receiver drops it
-    be32 sequence;                                        // raised before every event send
-    be32 takeOver;                                        // 1: take the unit over
-    unsigned char unitAddress[4];                         // IPv4, network order; 0 = none
-    be32 headsetVolume;                                   // 0..100
-    be32 roomVolume;                                      // 0..17
-    be32 recordVolume;                                    // 0..17
-    be32 classSplit;                                      // 1: split stations
-    be32 leftMix[TAVIK_OUTPUTS][TAVIK_WORDS_PER_OUTPUT];  // left-channel input sets
-    be32 rightMix[TAVIK_OUTPUTS][TAVIK_WORDS_PER_OUTPUT]; // right-channel input sets
-    be32 callsMask;                                       // bit n-1: station n calls
-    be32 healthyMask;                                     // bit n-1: station n present
-    unsigned char firmwareVersion[4];                     // unit's version, a.b.c.d
-    unsigned char teacherMic;                             // 1: teacher's microphone on
-    unsigned char micGainSelection;                       // MIC_GAIN_SELECTION
-    unsigned char fennicTone;                             // sound in bits 0-6, lock bit 7
-    unsigned char spare;                                  // 0
-    be32 senderKind;                                      // 1: a control application
-    be32 micOneMask;                                      // bit n-1: first mic of station n
-    be32 micTwoMask;                                      // bit n-1: second mic of station n
-    unsigned char macAddress[6];                          // unit's MAC address
+    char tag[4];                                            // "ZOLM"
+    be32 reserved;                                          // non-zero: receiver drops it
+    be32 sequence;                                          // raised before every event send
+    be32 takeOver;                                          // 1: take the unit over
+    unsigned char unitAddress[4];                           // IPv4, network order; 0 = none
+    be32 headsetVolume;                                     // 0..100
+    be32 roomVolume;                                        // 0..17
+    be32 recordVolume;                                      // 0..17
+    be32 classSplit;                                        // 1: split stations
+    be32 leftMix[TAVIK_OUTPUTS][TAVIK_WORDS_PER_OUTPUT];    // left-channel input sets
+    be32 rightMix[TAVIK_OUTPUTS][TAVIK_WORDS_PER_OUTPUT];   // right-channel input sets
+    be32 callsMask;                                         // bit n-1: station n calls
+    be32 healthyMask;                                       // bit n-1: station n present
+    unsigned char firmwareVersion[4];                       // unit's version, a.b.c.d
+    unsigned char teacherMic;                               // 1: teacher's microphone on
+    unsigned char micGainSelection;                         // MIC_GAIN_SELECTION
+    unsigned char fennicTone;                               // sound in bits 0-6, lock bit 7
+    unsigned char spare;                                    // 0
+    be32 senderKind;                                        // 1: a control application
+    be32 micOneMask;                                        // bit n-1: first mic of station n
+    be32 micTwoMask;                                        // bit n-1: second mic of station n
+    unsigned char macAddress[6];                            // unit's MAC address
 
     // All 862 bytes zero.
     void clear();

@@ -46,11 +46,10 @@ struct TftpTransfer {
     quint64 changeCountAtCopy = 0;
 
     // Import: the block last taken into the buffer (0: none yet), and the
-    // blocks taken in all, which tells the import-retry timer whether the
+    // one the import-retry timer found last, which tells it whether the
     // transfer is moving.
     quint16 lastBlockTaken = 0;
-    quint64 blocksTaken = 0;
-    quint64 blocksTakenAtLastRetry = 0;
+    quint16 blockAtLastRetry = 0;
     // After an import ended: its last block, acknowledged again should the
     // unit send it again (our last ACK was lost), until another transfer
     // begins.

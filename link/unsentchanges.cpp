@@ -187,7 +187,6 @@ void UnsentChanges::save()
     }
     const QByteArray content = encode(unsent, lastExchanged, lastAttempted);
     QSaveFile file(filePath);
-    QString error;
     // Flushed before the commit: a commit whose buffered bytes found no room
     // would otherwise put an empty file in place of the record.
     if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush() &&
@@ -195,7 +194,7 @@ void UnsentChanges::save()
         stored = true;
         return;
     }
-    error = file.errorString();
+    const QString error = file.errorString();
     file.cancelWriting();
     QString inPlaceError;
     if (saveInPlace(content, &inPlaceError)) {
