@@ -273,11 +273,17 @@ bool takeUnitDatabase(MainWindow& window, ImageStamp unitImage, const QByteArray
     return true;
 }
 
-// Lets a long path break after its slashes in a label that wraps words.
-QString breakablePath(const QString& path)
+// A path as a message shows it: the home folder as "~", and free to break
+// after its slashes in a label that wraps words.
+QString shownPath(const QString& path)
 {
     QString text = path;
-    return text.replace(QLatin1Char('/'), QStringLiteral("/\u200b"));
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    if (text.startsWith(home)) {
+        text.replace(0, home.size() - 1, QStringLiteral("~"));
+    }
+    return QDir::toNativeSeparators(text).replace(QDir::separator(),
+                                                  QString(QDir::separator()) + QChar(0x200b));
 }
 
 // This computer's database as a file of the data directory that the About
@@ -479,10 +485,9 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
         return;
     }
     showSimpleDialog(QStringLiteral("Changes Kept in a File"),
-                     QStringLiteral("The Teacher Unit has changes from another computer, which "
-                                    "are now in use here. Your changes that had not reached it "
+                     QStringLiteral("Another computer's copy is now in use. Your unsent changes "
                                     "are kept in %1")
-                         .arg(breakablePath(QDir::toNativeSeparators(kept))),
+                         .arg(shownPath(kept)),
                      [] {});
 }
 

@@ -25,9 +25,9 @@ QString troubleText(MainWindow::ExportTrouble trouble)
                               "Unit: the unit does not answer. It is sent by itself when it "
                               "answers.");
     case MainWindow::KeepFailed:
-        return QStringLiteral("The Teacher Unit has changes from another computer. Your changes "
-                              "that it lacks could not be kept in a file first (is the disk "
-                              "full?), so its copy is not taken yet.");
+        return QStringLiteral("Another computer changed the Teacher Unit's copy. Yours could "
+                              "not be kept in a file first (is the disk full?), so it is not "
+                              "taken yet.");
     }
     return QString();
 }

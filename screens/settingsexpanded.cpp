@@ -301,9 +301,9 @@ void SettingsExpanded::on_csvClassImportButton_clicked()
 void SettingsExpanded::namesNotImported(const QString& className)
 {
     mw->showSimpleDialog(QString::fromLatin1(IMPORT_TITLE),
-                         QStringLiteral("The class \u201c%1\u201d was added, but the names of "
-                                        "the file could not be saved (is the disk full?). Delete "
-                                        "the class and import the file again.")
+                         QStringLiteral("The class \u201c%1\u201d was added without the "
+                                        "names of the file (is the disk full?). Delete it and "
+                                        "import the file again.")
                              .arg(className),
                          [] {});
 }

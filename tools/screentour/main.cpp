@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -200,5 +201,35 @@ int main(int argc, char* argv[])
     window.ui->teacherChangeButton->click();
     save(QStringLiteral("class-switcher"));
     window.ui->teacherChangeButton->click();
+
+    // The messages of changes that have not reached the unit, one per cause,
+    // each after the one before is read.
+    QPushButton* ok = window.helpDialogForm->findChild<QPushButton*>(QStringLiteral("okButton"));
+    window.unsentChanges.noteChange();
+    for (const MainWindow::ExportTrouble trouble :
+         {MainWindow::DiskFull, MainWindow::CopyRefused, MainWindow::UnitSilent,
+          MainWindow::KeepFailed}) {
+        window.reportExportTrouble(trouble);
+    }
+    for (const char* name : {"not-sent-disk-full", "not-sent-copy-refused", "not-sent-unit-silent",
+                             "not-sent-keep-failed"}) {
+        save(QLatin1String(name));
+        ok->click();
+    }
+    window.settingsExpanded->namesNotImported(QStringLiteral("R&B Ensemble <Tuesday>"));
+    save(QStringLiteral("csv-names-not-imported"));
+    ok->click();
+
+    // Another console's copy taken at pairing, this computer's kept in a
+    // file (the tour's own database stands for the unit's).
+    const QString unitFile = QDir(outDir).filePath(QStringLiteral("unit-copy.db"));
+    window.db->backupDatabaseToFile(unitFile);
+    QFile copy(unitFile);
+    if (copy.open(QIODevice::ReadOnly)) {
+        window.importTimer = new QTimer(&window);
+        window.settleUnitDatabase({0x5eed, 1}, copy.readAll());
+        save(QStringLiteral("changes-kept"));
+        ok->click();
+    }
     return 0;
 }
