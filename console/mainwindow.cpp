@@ -63,6 +63,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
         availableFirmwareVersion = firmwareVersionFromImage(firmware.readAll());
     }
 
+    // Before the opening: a program that ended in demo mode left what demo
+    // mode changed in the database.
+    const bool putBack = putBackDatabaseKeptForDemo();
     if (!db->initializeDatabase()) {
         // Queued, so that it ends the event loop as soon as it starts, and
         // with a failure status for whoever started the program.
@@ -71,7 +74,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
     }
     unsentChanges =
         UnsentChanges(TavikDatabase::getDBPath(QLatin1String(UnsentChanges::FILE_NAME)));
-    unsentChanges.load();
+    loadUnsentChanges(putBack);
     watchDatabaseChanges();
 
     // The record starts all zero (no take-over request, both routing blocks

@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVector>
 #include <functional>
@@ -99,6 +100,8 @@ public:
         UnitSilent = 4,  // no unit paired, or its file service stopped answering
         KeepFailed = 8,  // the unit has another console's changes, and this
                          // computer's could not be kept in a file first
+        TakeFailed = 16, // this computer's were kept, but the unit's copy
+                         // could not be put in place (takeFailedCause)
     };
     // Every row change of the database, now and after each reopening, is
     // noted as unsent; the constructor calls it, and so does whoever gives
@@ -119,6 +122,23 @@ public:
     void exportTroubleToldByCaller();
     // The unit acknowledged the whole database image of an export.
     void databaseExportCompleted();
+    // After every opening of the database but the first: this program put
+    // the file in place itself, and the record speaks for it.
+    void databaseReopened();
+    // Demo Mode is chosen: with changes the unit lacks, the database is kept
+    // as it is beside it, so that nothing tried out in demo mode can go to
+    // the unit with them.
+    void keepDatabaseForDemo();
+    // Demo mode is left with Exit Demo Mode: the database kept when it began
+    // is put back.
+    void putBackDatabaseAfterDemo();
+    // Tells the teacher where changes the unit lacks are kept (`lead`, then
+    // the file's path): queued, shown when no other message is up, and again
+    // should another message replace it before its OK.
+    void tellKeptChanges(const QString& lead, const QString& path);
+    // The database export that holds the transfer is given up; its changes
+    // stay unsent.
+    void abandonDatabaseExport();
     // A good image of the unit's database has arrived at pairing: the unit's
     // copy is taken, unless this computer has changes the unit lacks (then
     // this database is kept and sent when the unit's copy is one this
@@ -236,9 +256,25 @@ private:
     // The file transfer's own timer: the packet that waits for an answer is
     // sent again, and after its last try the transfer is given up.
     void transferTimerExpired();
-    // Shows the waiting notices of exports that did not reach the unit, one
-    // at a time, when no other message is up.
+    // Shows the waiting notices of exports that did not reach the unit and of
+    // changes kept in files, one at a time, when no other message is up.
     void showExportNotices();
+    // The message dialog was hidden: a notice on it that was not answered
+    // with OK waits to be shown again.
+    void messageDialogHidden();
+    // Start-up: reads the record of unsent changes for the database just
+    // opened; `putBack`: the database kept before demo mode was put back.
+    void loadUnsentChanges(bool putBack);
+    // Start-up: a database kept when demo mode began and not put back (the
+    // program ended in demo mode) goes back in place before the opening;
+    // true when it did.
+    bool putBackDatabaseKeptForDemo();
+    // A factory reset in demo mode made a new database: the one kept when
+    // demo mode began stays a file of its own, and the teacher is told.
+    void keepDemoDatabaseAfterReset();
+    // The paired unit's datagram names its controller: this computer or
+    // not; `another`: some other controller (not none).
+    void unitNamesController(bool thisComputer, bool another);
     void joinSelectedFramesToGroup(QPushButton* button);
     void performanceSingleClick();
     void doubleClickPerformanceButton();
@@ -286,6 +322,25 @@ public:
     // waiting to be told.
     int toldExportTroubles = 0;
     int pendingExportNotices = 0;
+    // Messages of changes kept in files, waiting to be shown.
+    QStringList pendingKeptNotices;
+    // The notice on the message dialog now: a trouble bit, or the text of a
+    // kept-file message; none while the dialog shows something else.
+    int troubleOnScreen = 0;
+    QString keptNoticeOnScreen;
+    // UnsentChanges::changeCount() when an export was last tried: a change
+    // stored after it waits for its own caller's export, and only changes
+    // that an export tried to send (or a start-up found unsent) are sent
+    // again by themselves.
+    quint64 changeCountAtLastExport = 0;
+    // The paired unit's last datagram named another controller than this
+    // computer, or none: nothing is exported to it then.
+    bool unitNamesOtherController = false;
+    // Why the unit's copy could not be put in place, as the notice says it.
+    QString takeFailedCause;
+    // Start-up found the database of before demo mode and could not put it
+    // back: nothing of the database in use is known to be this teacher's.
+    bool demoPutBackFailed = false;
     // When the unit last named this computer as its controller, on
     // pairingClock (monotonic); 0 until it first does, never reset.
     qint64 lastPairingMs = 0;

@@ -186,6 +186,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::Hide:
+        if (watched == helpDialogForm) {
+            messageDialogHidden();
+        }
         if (watched->property("showDialogStacked").toBool()) {
             auto* parent = watched->property("showDialogStacked_parent").value<QObject*>();
             if (parent != nullptr) {

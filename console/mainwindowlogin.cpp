@@ -141,8 +141,14 @@ bool MainWindow::factoryReset()
         QCoreApplication::exit(EXIT_FAILURE);
         return false;
     }
-    // A new file whose rows nobody wrote one by one: the unit must get it.
-    noteDatabaseChanged();
+    if (demoMode) {
+        // Nothing of demo mode goes to the unit, and what this computer had
+        // for the unit before it stays in a file.
+        keepDemoDatabaseAfterReset();
+    } else {
+        // A new file whose rows nobody wrote one by one: the unit must get it.
+        noteDatabaseChanged();
+    }
     exportDatabaseToTU();
     demoMode = false;
     return true;

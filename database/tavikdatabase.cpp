@@ -25,7 +25,9 @@ constexpr const char* SIDE_FILE_SUFFIXES[] = {"-wal", "-shm", "-journal"};
 // teachers and classes: a conversion that failed half-way, a file another
 // program version wrote, or one that could not be read just now. Rather than
 // deleting it, keep it beside the new database under a name of its own.
-void setAsideDatabaseFile(const QString& path)
+// Returns where the file was kept; empty when it was removed (or there was
+// nothing worth keeping).
+QString setAsideDatabaseFile(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isFile() && info.size() > 0) {
@@ -39,10 +41,11 @@ void setAsideDatabaseFile(const QString& path)
                 }
             }
             qInfo() << "database initialization: kept the replaced database as" << kept;
-            return;
+            return kept;
         }
     }
     TavikDatabase::removeDatabaseFile(path);
+    return QString();
 }
 
 // The engine handle behind Qt's SQLite driver, or null when there is none.
@@ -200,11 +203,20 @@ bool TavikDatabase::removeDatabaseFile(const QString& path)
 
 bool TavikDatabase::initializeDatabase()
 {
+    opening = Opening();
     const bool opened = openDatabase();
     // After the opening: the defaults of a new database and a conversion are
     // no changes that anybody made.
     watchChanges();
+    if (openingObserver) {
+        openingObserver();
+    }
     return opened;
+}
+
+void TavikDatabase::setOpeningObserver(std::function<void()> observer)
+{
+    openingObserver = std::move(observer);
 }
 
 void TavikDatabase::setChangeObserver(std::function<void()> observer)
@@ -290,7 +302,7 @@ bool TavikDatabase::openDatabase()
     if (version != USER_VERSION) {
         qDebug() << "database initialization: user version mismatch, clearing existing data";
         closeDatabase();
-        setAsideDatabaseFile(path);
+        opening.setAside = setAsideDatabaseFile(path);
         connection = QSqlDatabase::addDatabase(QLatin1String(SQLITE_DRIVER));
         connection.setDatabaseName(path);
         if (!connection.open()) {
@@ -310,6 +322,7 @@ bool TavikDatabase::openDatabase()
         return true;
     }
 
+    opening.madeAnew = true;
     bool created = true;
     QSqlQuery query;
     for (const char* statement : sql_init) {

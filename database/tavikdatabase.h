@@ -44,6 +44,7 @@ public:
     static QString datedFilePath(const QString& stem);
 
     bool initializeDatabase() override;
+    Opening lastOpening() const override { return opening; }
     void closeDatabase() override;
     bool backupDatabaseToFile(QString path) const override;
     bool factoryResetDatabase() override;
@@ -95,6 +96,7 @@ public:
     bool rollbackTransaction() override;
     bool transactionFailed() const override;
     void setChangeObserver(std::function<void()> observer) override;
+    void setOpeningObserver(std::function<void()> observer) override;
 
 private:
     bool openDatabase();
@@ -115,6 +117,8 @@ private:
 
     QSqlDatabase connection;
     std::function<void()> changeObserver;
+    std::function<void()> openingObserver;
+    Opening opening;
     // Rows changed by the transaction that is open, not yet committed.
     bool uncommittedChange = false;
     bool transactionOpen = false;

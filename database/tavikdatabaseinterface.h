@@ -12,7 +12,16 @@ class TavikDatabaseInterface {
 public:
     virtual ~TavikDatabaseInterface() = default;
 
+    // What the last initializeDatabase() found: whether it made the file
+    // anew (there was none, or the one there was set aside or removed), and
+    // where a file that had to make way was kept (empty when none was).
+    struct Opening {
+        bool madeAnew = false;
+        QString setAside;
+    };
+
     virtual bool initializeDatabase() = 0;
+    virtual Opening lastOpening() const = 0;
     virtual void closeDatabase() = 0;
     // True when the whole database was copied into the file at `path`; a copy
     // that failed is logged.
@@ -86,4 +95,7 @@ public:
     // what an opening itself writes (a new database's defaults, a
     // conversion). Empty stops it.
     virtual void setChangeObserver(std::function<void()> observer) = 0;
+    // `observer` runs after every opening (initializeDatabase, also within a
+    // factory reset), whatever it found; empty stops it.
+    virtual void setOpeningObserver(std::function<void()> observer) = 0;
 };

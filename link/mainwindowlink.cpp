@@ -129,6 +129,7 @@ void MainWindow::pairingTimerTick()
                 QString::fromLatin1(NO_MAC_ADDRESS));
         }
         tavikState.setUnitAddressValue(0);
+        unitNamesOtherController = false;
         if (!demoMode) {
             if (loginSplashForm->ui->stackedWidget->currentWidget() !=
                 loginSplashForm->ui->logoutOtherTeacherPage) {
@@ -193,6 +194,7 @@ void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, quint32
         // Another control application; it has taken the unit if it says so.
         if (unit.takeOver.get() != 0) {
             tavikState.setUnitAddressValue(0);
+            unitNamesOtherController = false;
         }
         return;
     }
@@ -218,6 +220,10 @@ void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, quint32
         }
     }
 
+    if (senderValue == tavikState.unitAddressValue()) {
+        unitNamesController(servesThisComputer,
+                            !servesThisComputer && unit.unitAddressValue() != 0);
+    }
     if (servesThisComputer) {
         confirmPairing(unit);
         return;
@@ -228,6 +234,8 @@ void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, quint32
         tavikStateChanged();
         qDebug() << "pair with TU";
         unitCopySettled = false;
+        // Until the unit names this computer, it is another's.
+        unitNamesOtherController = true;
     } else if (unit.unitAddressValue() != 0 && !demoMode &&
                loginSplashForm->ui->stackedWidget->currentWidget() !=
                    loginSplashForm->ui->logoutOtherTeacherPage) {

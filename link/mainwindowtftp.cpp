@@ -5,6 +5,7 @@
 #include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
 #include "database/tavikdatabaseinterface.h"
+#include "link/fileidentity.h"
 #include "link/replacedatabasefile.h"
 #include "link/tftppacket.h"
 #include "screens/loginsplashform.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -157,8 +157,9 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
 
 enum class Replacement {
     Done,
-    OldKept, // the file could not be replaced; the old one is open again
-    Quit,    // no database could be opened: the application quits
+    OldKept,  // the file could not be replaced; the old one is open again
+    MadeAnew, // the file was replaced, but could not be opened: a new one is
+    Quit,     // no database could be opened: the application quits
 };
 
 // A checked image has arrived: its database file replaces the local one.
@@ -180,7 +181,15 @@ Replacement replaceLocalDatabase(MainWindow& window, const QByteArray& file)
         QCoreApplication::exit(EXIT_FAILURE);
         return Replacement::Quit;
     }
-    return replaced ? Replacement::Done : Replacement::OldKept;
+    if (!replaced) {
+        return Replacement::OldKept;
+    }
+    if (window.db->lastOpening().madeAnew) {
+        qWarning() << "importDatabaseFromTU: the unit's database cannot be opened here; a new one "
+                      "is in use";
+        return Replacement::MadeAnew;
+    }
+    return Replacement::Done;
 }
 
 // DATA of the unit's database image. `size` is the datagram's length.
@@ -251,39 +260,24 @@ void finishImport(MainWindow& window)
     window.loginSplashForm->refreshTeachers();
     delete window.importTimer;
     window.importTimer = nullptr;
-    window.unitCopySettled = true;
+    // Not while the unit names another controller: that one may change
+    // the unit's copy before this computer sends anything.
+    window.unitCopySettled = !window.unitNamesOtherController;
     window.loginSplashForm->ui->stackedWidget->setCurrentWidget(
         window.loginSplashForm->ui->teacherPage);
     window.loginSplashForm->showEvent(nullptr);
 }
 
-// The unit's checked database replaces this computer's, and the login
-// screen goes on; false when the application quits because no database
-// could be opened.
-bool takeUnitDatabase(MainWindow& window, ImageStamp unitImage, const QByteArray& file)
+// What the record says once the unit's image has been put in place, or
+// tried: only a database that is the unit's copy counts as taken from it.
+void noteReplacement(MainWindow& window, Replacement replacement, ImageStamp unitImage)
 {
-    const Replacement replacement = replaceLocalDatabase(window, file);
-    if (replacement == Replacement::Quit) {
-        return false;
-    }
     if (replacement == Replacement::Done) {
         window.unsentChanges.noteTaken(unitImage);
+    } else if (replacement == Replacement::MadeAnew) {
+        window.unsentChanges.noteMadeAnew(
+            FileIdentity::of(TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE))));
     }
-    finishImport(window);
-    return true;
-}
-
-// A path as a message shows it: the home folder as "~", and free to break
-// after its slashes in a label that wraps words.
-QString shownPath(const QString& path)
-{
-    QString text = path;
-    const QString home = QDir::homePath() + QLatin1Char('/');
-    if (text.startsWith(home)) {
-        text.replace(0, home.size() - 1, QStringLiteral("~"));
-    }
-    return QDir::toNativeSeparators(text).replace(QDir::separator(),
-                                                  QString(QDir::separator()) + QChar(0x200b));
 }
 
 // This computer's database as a file of the data directory that the About
@@ -322,6 +316,7 @@ bool MainWindow::exportDatabaseToTU()
         return true;
     }
     lastExportAttemptMs = pairingClock.now();
+    changeCountAtLastExport = unsentChanges.changeCount();
     if (firmwareTimer != nullptr) {
         deferDatabaseExport(*this);
         return true;
@@ -405,9 +400,13 @@ bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
         // The copy holds every change so far and the transfer has it.
         emit databaseExported();
     }
-    if (tavikState.unitAddressValue() != 0) {
+    if (tavikState.unitAddressValue() != 0 && !unitNamesOtherController) {
         sendAwaiting(*this, TftpPacket::makeWriteRequest(requestNameByte(name)),
                      pairedWithQHostAddress(), TftpPacket::PORT);
+    } else if (tavikState.unitAddressValue() != 0) {
+        // The unit holds another console's copy now: nothing goes over it
+        // until this computer is served again and has looked at that copy.
+        qDebug() << "exportFileToTU: the Teacher Unit serves another controller; nothing is sent";
     } else if (withHeader) {
         // Nobody to send it to: the transfer does not begin, and the changes
         // go out by themselves once a unit is paired. The login screen's
@@ -452,7 +451,11 @@ void MainWindow::importDatabaseFromTU()
 void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file)
 {
     if (!unsentChanges.isUnsent()) {
-        takeUnitDatabase(*this, unitImage, file);
+        const Replacement replacement = replaceLocalDatabase(*this, file);
+        if (replacement != Replacement::Quit) {
+            noteReplacement(*this, replacement, unitImage);
+            finishImport(*this);
+        }
         return;
     }
 
@@ -481,14 +484,28 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
     qWarning().noquote() << "importDatabaseFromTU: the unit's copy has changes of another "
                             "computer; this computer's unsent changes are kept in"
                          << kept;
-    if (!takeUnitDatabase(*this, unitImage, file)) {
+    const Replacement replacement = replaceLocalDatabase(*this, file);
+    if (replacement == Replacement::Quit) {
         return;
     }
-    showSimpleDialog(QStringLiteral("Changes Kept in a File"),
-                     QStringLiteral("Another computer's copy is now in use. Your unsent changes "
-                                    "are kept in %1")
-                         .arg(shownPath(kept)),
-                     [] {});
+    if (replacement == Replacement::OldKept) {
+        // This database is still the one in use, whole, and still owes the
+        // unit its changes; the unit's copy has not been taken, so nothing
+        // goes over it. The kept file is not needed, and one for each try
+        // would fill the disk.
+        TavikDatabase::removeDatabaseFile(kept);
+        takeFailedCause = diskLooksFull() ? QStringLiteral("the disk is full")
+                                          : QStringLiteral("its file could not be written");
+        qWarning().noquote() << "importDatabaseFromTU: the unit's copy could not be put in place ("
+                             << takeFailedCause << "); the import is tried again";
+        reportExportTrouble(TakeFailed);
+        return;
+    }
+    noteReplacement(*this, replacement, unitImage);
+    finishImport(*this);
+    tellKeptChanges(QStringLiteral("Another computer's copy is now in use. Your unsent changes "
+                                   "are kept in"),
+                    kept);
 }
 
 void MainWindow::handleTFTP()
@@ -567,4 +584,13 @@ void MainWindow::transferTimerExpired()
     }
     // A given-up import starts again at the next tick of its retry timer, and
     // the firmware watchdog reports a given-up update.
+}
+
+void MainWindow::abandonDatabaseExport()
+{
+    if (tftpTransfer.kind != TftpTransfer::Kind::DatabaseExport) {
+        return;
+    }
+    tftpBuffer.clear();
+    endTransfer(*this);
 }

@@ -1,17 +1,58 @@
 // Changes of the database that the Teacher Unit has not got yet: noted as
-// they are stored, sent again by themselves, and told to the teacher.
+// they are stored, sent again by themselves, and told to the teacher; and
+// what keeps anything but this teacher's own work from going out with them
+// (a database made anew, demo mode, a unit that serves another computer).
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "database/probebackupfile.h"
+#include "database/tavikdatabase.h"
 #include "database/tavikdatabaseinterface.h"
+#include "link/fileidentity.h"
+#include "link/replacedatabasefile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
+#include <cstdlib>
 
 namespace {
 
 constexpr char NOT_ON_UNIT_TITLE[] = "Not Yet on the Teacher Unit";
+constexpr char KEPT_TITLE[] = "Changes Kept in a File";
+constexpr char DATABASE_FILE[] = "ondrel.db";
+// The database as it was when demo mode began with changes the unit lacks;
+// while it exists, demo mode has not been left.
+constexpr char DEMO_KEPT_FILE[] = "ondrel-before-demo.db";
+// Where that copy is written before it takes its name, so that a copy cut
+// short is never taken for it.
+constexpr char PARTIAL_SUFFIX[] = ".part";
 
-QString troubleText(MainWindow::ExportTrouble trouble)
+QString databasePath()
+{
+    return TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE));
+}
+
+QString demoKeptPath()
+{
+    return TavikDatabase::getDBPath(QLatin1String(DEMO_KEPT_FILE));
+}
+
+// A path as a message shows it: the home folder as "~", and free to break
+// after its slashes in a label that wraps words.
+QString shownPath(const QString& path)
+{
+    QString text = path;
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    if (text.startsWith(home)) {
+        text.replace(0, home.size() - 1, QStringLiteral("~"));
+    }
+    return QDir::toNativeSeparators(text).replace(QDir::separator(),
+                                                  QString(QDir::separator()) + QChar(0x200b));
+}
+
+QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailedCause)
 {
     switch (trouble) {
     case MainWindow::DiskFull:
@@ -28,6 +69,11 @@ QString troubleText(MainWindow::ExportTrouble trouble)
         return QStringLiteral("Another computer changed the Teacher Unit's copy. Yours could "
                               "not be kept in a file first (is the disk full?), so it is not "
                               "taken yet.");
+    case MainWindow::TakeFailed:
+        return QStringLiteral("Another computer changed the Teacher Unit's copy, but it could "
+                              "not be taken here: %1. Yours stays in use, is not sent, and it "
+                              "is tried again.")
+            .arg(takeFailedCause);
     }
     return QString();
 }
@@ -37,6 +83,7 @@ QString troubleText(MainWindow::ExportTrouble trouble)
 void MainWindow::watchDatabaseChanges()
 {
     db->setChangeObserver([this] { noteDatabaseChanged(); });
+    db->setOpeningObserver([this] { databaseReopened(); });
 }
 
 void MainWindow::noteDatabaseChanged()
@@ -48,11 +95,193 @@ void MainWindow::noteDatabaseChanged()
     unsentChanges.noteChange();
 }
 
+bool MainWindow::putBackDatabaseKeptForDemo()
+{
+    const QString kept = demoKeptPath();
+    if (!QFileInfo::exists(kept)) {
+        return false;
+    }
+    qWarning().noquote() << "start-up: the program ended in demo mode; the database kept when "
+                            "demo mode began goes back in place:"
+                         << kept;
+    QString error;
+    if (!moveDatabaseFileOver(kept, databasePath(), &error)) {
+        // The database holds what demo mode changed: it must never go to the
+        // unit as this computer's work.
+        qWarning().noquote() << "start-up: the database kept before demo mode could not be put "
+                                "back:"
+                             << error;
+        demoPutBackFailed = true;
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::loadUnsentChanges(bool putBack)
+{
+    const QString path = databasePath();
+    const FileIdentity file = FileIdentity::of(path);
+    const TavikDatabaseInterface::Opening opening = db->lastOpening();
+    if (opening.madeAnew) {
+        // A new database owes the unit nothing and has had nothing from it:
+        // the next pairing takes the unit's copy.
+        unsentChanges.load();
+        if (unsentChanges.isUnsent()) {
+            if (!opening.setAside.isEmpty()) {
+                qWarning().noquote()
+                    << "start-up: the database with changes not yet on the Teacher Unit was set "
+                       "aside as"
+                    << opening.setAside << "; a new one is in use";
+                tellKeptChanges(QStringLiteral("This computer's database could not be opened, "
+                                               "and a new one is in use. Your unsent changes are "
+                                               "kept in"),
+                                opening.setAside);
+            } else {
+                qWarning() << "start-up: the database with changes not yet on the Teacher Unit "
+                              "is gone; a new one is in use";
+            }
+        }
+        unsentChanges.noteMadeAnew(file);
+        return;
+    }
+    if (putBack) {
+        // This program put the file there itself: the record speaks for it.
+        unsentChanges.load();
+        unsentChanges.noteReplaced(file);
+    } else {
+        unsentChanges.load(file);
+    }
+    if (demoPutBackFailed) {
+        unsentChanges.noteNothingKnown();
+    }
+}
+
+void MainWindow::databaseReopened()
+{
+    // Every later opening follows a file that this program put in place (an
+    // import, a restore, a factory reset, the database of before demo mode)
+    // or the same file again.
+    unsentChanges.noteReplaced(FileIdentity::of(databasePath()));
+}
+
+void MainWindow::keepDatabaseForDemo()
+{
+    if (!unsentChanges.isUnsent() || QFileInfo::exists(demoKeptPath())) {
+        // Nothing that the unit lacks: what demo mode changes here is
+        // replaced by the unit's copy at the next pairing.
+        return;
+    }
+    const QString kept = demoKeptPath();
+    const QString partial = kept + QLatin1String(PARTIAL_SUFFIX);
+    TavikDatabase::removeDatabaseFile(partial);
+    QString reason = QStringLiteral("the copy failed");
+    if (db->backupDatabaseToFile(partial) && probeBackupFile(partial, &reason) &&
+        moveDatabaseFileOver(partial, kept, &reason)) {
+        // The copy is whole in its file; what its engine left beside it is
+        // not part of it.
+        TavikDatabase::removeDatabaseFile(partial);
+        qInfo().noquote() << "demo mode: the database with changes not yet on the Teacher Unit "
+                             "is kept until demo mode ends:"
+                          << kept;
+        return;
+    }
+    TavikDatabase::removeDatabaseFile(partial);
+    // Demo mode goes on over the database itself; the unit never gets it
+    // unseen: at the next pairing it is kept in a file, and the unit's copy
+    // taken.
+    qWarning().noquote() << "demo mode: the database could not be kept before demo mode (" +
+                                reason + "); it is not sent to the Teacher Unit as it is";
+    unsentChanges.noteNothingKnown();
+}
+
+void MainWindow::putBackDatabaseAfterDemo()
+{
+    const QString kept = demoKeptPath();
+    if (!QFileInfo::exists(kept)) {
+        return;
+    }
+    db->closeDatabase();
+    QString error;
+    if (moveDatabaseFileOver(kept, databasePath(), &error)) {
+        qInfo() << "demo mode: ended; the database of before demo mode is back";
+    } else {
+        qWarning().noquote() << "demo mode: the database of before demo mode could not be put "
+                                "back ("
+                             << error << "); it stays in" << kept;
+        unsentChanges.noteNothingKnown();
+    }
+    if (!db->initializeDatabase()) {
+        qWarning() << "demo mode: the database cannot be opened; quitting";
+        QCoreApplication::exit(EXIT_FAILURE);
+        return;
+    }
+    emit teacherRefresh();
+}
+
+void MainWindow::keepDemoDatabaseAfterReset()
+{
+    // The reset's database is demo mode's: it holds nothing for the unit.
+    unsentChanges.noteMadeAnew(FileIdentity::of(databasePath()));
+    const QString kept = demoKeptPath();
+    if (!QFileInfo::exists(kept)) {
+        return;
+    }
+    const QString path =
+        TavikDatabase::datedFilePath(TavikDatabase::getDBPath(QStringLiteral("ondrel-unsent-")));
+    QString error;
+    QString where = path;
+    if (!moveDatabaseFileOver(kept, path, &error)) {
+        // It goes back in place at the next start; until then the reset's
+        // database is never sent unseen.
+        qWarning().noquote() << "factory reset: the database of before demo mode could not be "
+                                "renamed:"
+                             << error;
+        where = kept;
+        unsentChanges.noteNothingKnown();
+    }
+    qWarning().noquote() << "factory reset: demo mode ended; the changes of before it that the "
+                            "Teacher Unit has not got are kept in"
+                         << where;
+    tellKeptChanges(QStringLiteral("The factory reset ended Demo Mode. Your unsent changes are "
+                                   "kept in"),
+                    where);
+}
+
+void MainWindow::unitNamesController(bool thisComputer, bool another)
+{
+    if (thisComputer) {
+        unitNamesOtherController = false;
+        return;
+    }
+    unitNamesOtherController = true;
+    if (!another) {
+        return;
+    }
+    // Another console may give the unit its own copy from now on: the next
+    // pairing looks at the unit's copy again before anything goes over it.
+    if (unitCopySettled) {
+        qInfo() << "the Teacher Unit serves another controller; its copy of the database is "
+                   "looked at again before this computer sends one";
+    }
+    unitCopySettled = false;
+    if (tftpTransfer.kind == TftpTransfer::Kind::DatabaseExport) {
+        qWarning() << "exportDatabaseToTU: the Teacher Unit serves another controller; the "
+                      "export is given up and the changes stay unsent";
+        abandonDatabaseExport();
+    }
+}
+
 void MainWindow::retryUnsentExport()
 {
     if (!unsentChanges.isUnsent() || demoMode || !unitCopySettled ||
-        tavikState.unitAddressValue() == 0 || importTimer != nullptr || firmwareTimer != nullptr ||
-        tftpTransfer.exportPending) {
+        tavikState.unitAddressValue() == 0 || unitNamesOtherController ||
+        importTimer != nullptr || firmwareTimer != nullptr || tftpTransfer.exportPending) {
+        return;
+    }
+    // Only what an export already tried to send goes again: a change stored
+    // since waits for the export of whoever made it (the settings panel sends
+    // its changes when it is left, not while the teacher is still at them).
+    if (unsentChanges.changeCount() != changeCountAtLastExport) {
         return;
     }
     // One transfer at a time; an export that never began (no unit was
@@ -93,14 +322,21 @@ void MainWindow::exportTroubleToldByCaller()
     pendingExportNotices = 0;
 }
 
+void MainWindow::tellKeptChanges(const QString& lead, const QString& path)
+{
+    pendingKeptNotices.append(lead + QLatin1Char(' ') + shownPath(path));
+    QMetaObject::invokeMethod(
+        this, [this] { showExportNotices(); }, Qt::QueuedConnection);
+}
+
 void MainWindow::showExportNotices()
 {
-    if (pendingExportNotices == 0) {
-        return;
-    }
     if (!unsentChanges.isUnsent()) {
-        // Sent meanwhile: nothing to tell.
+        // Sent meanwhile: nothing to tell of the export. A file kept is
+        // still told.
         pendingExportNotices = 0;
+    }
+    if (pendingExportNotices == 0 && pendingKeptNotices.isEmpty()) {
         return;
     }
     if (helpDialogForm->isVisible()) {
@@ -109,18 +345,58 @@ void MainWindow::showExportNotices()
         QTimer::singleShot(PAIRING_TICK_MS, this, [this] { showExportNotices(); });
         return;
     }
-    for (const ExportTrouble trouble : {DiskFull, CopyRefused, UnitSilent, KeepFailed}) {
+    const auto next = [this] {
+        // Any other notice waiting comes next.
+        QMetaObject::invokeMethod(
+            this, [this] { showExportNotices(); }, Qt::QueuedConnection);
+    };
+    if (!pendingKeptNotices.isEmpty()) {
+        // The only place that tells where the file is: first.
+        keptNoticeOnScreen = pendingKeptNotices.takeFirst();
+        showSimpleDialog(QString::fromLatin1(KEPT_TITLE), keptNoticeOnScreen, [this, next] {
+            keptNoticeOnScreen.clear();
+            next();
+        });
+        return;
+    }
+    for (const ExportTrouble trouble :
+         {DiskFull, CopyRefused, UnitSilent, KeepFailed, TakeFailed}) {
         if ((pendingExportNotices & trouble) != 0) {
             pendingExportNotices &= ~trouble;
             toldExportTroubles |= trouble;
-            showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE), troubleText(trouble), [this] {
-                // Any other cause waiting comes next.
-                QMetaObject::invokeMethod(
-                    this, [this] { showExportNotices(); }, Qt::QueuedConnection);
-            });
+            troubleOnScreen = trouble;
+            showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE),
+                             troubleText(trouble, takeFailedCause), [this, next] {
+                                 troubleOnScreen = 0;
+                                 next();
+                             });
             return;
         }
     }
+}
+
+void MainWindow::messageDialogHidden()
+{
+    if (troubleOnScreen == 0 && keptNoticeOnScreen.isEmpty()) {
+        return;
+    }
+    // OK runs its action right after the hide; a notice whose action has not
+    // run by the next turn was taken off the dialog unread (another message
+    // replaced it, or the settings panel closed it) and waits its turn again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!keptNoticeOnScreen.isEmpty()) {
+                pendingKeptNotices.prepend(keptNoticeOnScreen);
+                keptNoticeOnScreen.clear();
+            }
+            if (troubleOnScreen != 0) {
+                pendingExportNotices |= troubleOnScreen;
+                troubleOnScreen = 0;
+            }
+            showExportNotices();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::databaseExportCompleted()
@@ -130,7 +406,8 @@ void MainWindow::databaseExportCompleted()
     toldExportTroubles = 0;
     pendingExportNotices = 0;
     if (unsentChanges.isUnsent()) {
-        // Changes stored while the copy was on its way go with the next one.
+        // Changes stored while the copy was on its way go with their own
+        // caller's export.
         qDebug() << "exportDatabaseToTU: the unit has the copy; later changes follow";
     } else {
         qDebug() << "exportDatabaseToTU: the unit has every change";

@@ -96,7 +96,15 @@ bool replaceDatabaseFile(const QString& path, const QByteArray& content, QString
     if (!writeReplacement(temporary, content, error)) {
         return false;
     }
+    if (!moveDatabaseFileOver(temporary, path, error)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
 
+bool moveDatabaseFileOver(const QString& source, const QString& path, QString* error)
+{
     // The old side files go out of the way first: should the program stop
     // between this and the rename, the old database is still whole (as of its
     // last checkpoint), and never the new file with the old log.
@@ -112,20 +120,18 @@ bool replaceDatabaseFile(const QString& path, const QByteArray& content, QString
             for (const QString& moved : setAside) {
                 renameOver(moved + QLatin1String(SET_ASIDE_SUFFIX), moved);
             }
-            QFile::remove(temporary);
             setError(error, QStringLiteral("cannot move %1 aside: %2").arg(side, reason));
             return false;
         }
         setAside.append(side);
     }
 
-    if (!renameOver(temporary, path)) {
+    if (!renameOver(source, path)) {
         const QString reason = systemError();
         for (const QString& moved : setAside) {
             renameOver(moved + QLatin1String(SET_ASIDE_SUFFIX), moved);
         }
-        QFile::remove(temporary);
-        setError(error, QStringLiteral("cannot rename %1 to %2: %3").arg(temporary, path, reason));
+        setError(error, QStringLiteral("cannot rename %1 to %2: %3").arg(source, path, reason));
         return false;
     }
     syncDirectory(QFileInfo(path).absolutePath());

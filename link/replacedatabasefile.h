@@ -19,5 +19,11 @@
 // database must be closed while this runs.
 bool replaceDatabaseFile(const QString& path, const QByteArray& content, QString* error = nullptr);
 
+// Steps 2 and 3 for a whole database file that is already on the disk, in
+// the same directory as `path` (no copy is made, so this needs no room on
+// the disk): `source` takes the place of the database at `path`. On failure
+// both stay as they were.
+bool moveDatabaseFileOver(const QString& source, const QString& path, QString* error = nullptr);
+
 // The name of the temporary file that step 1 writes for `path`.
 QString databaseReplacementPath(const QString& path);

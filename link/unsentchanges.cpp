@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr char MAGIC_LINE[] = "zelvor-unsent-changes 1";
+constexpr char MAGIC_LINE[] = "zelvor-unsent-changes 2";
+// Records of the first layout name no database file.
+constexpr char FIRST_MAGIC_LINE[] = "zelvor-unsent-changes 1";
 constexpr char CHECK_KEY[] = "check ";
 
 quint32 checkOf(const QByteArray& body)
@@ -43,6 +45,19 @@ bool parseStamp(const QByteArray& line, const char* key, ImageStamp* stamp)
     return crcOk && lengthOk;
 }
 
+bool parseFile(const QByteArray& line, FileIdentity* file)
+{
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() != 3 || words.at(0) != "file") {
+        return false;
+    }
+    bool deviceOk = false;
+    bool inodeOk = false;
+    file->device = words.at(1).toULongLong(&deviceOk);
+    file->inode = words.at(2).toULongLong(&inodeOk);
+    return deviceOk && inodeOk;
+}
+
 } // namespace
 
 ImageStamp ImageStamp::of(const QByteArray& image)
@@ -60,8 +75,9 @@ bool UnsentChanges::isOwnImage(ImageStamp unitImage) const
     return unitImage.isKnown() && (unitImage == lastExchanged || unitImage == lastAttempted);
 }
 
-void UnsentChanges::load()
+void UnsentChanges::load(FileIdentity database)
 {
+    databaseFile = database;
     if (filePath.isEmpty()) {
         return;
     }
@@ -77,15 +93,33 @@ void UnsentChanges::load()
     if (file.open(QIODevice::ReadOnly)) {
         content = file.read(FILE_SIZE * 2);
     }
-    if (!decode(content, &unsent, &lastExchanged, &lastAttempted)) {
+    FileIdentity recorded;
+    if (!decode(content, &unsent, &lastExchanged, &lastAttempted, &recorded)) {
         // Whatever it held, a change may be waiting: the next pairing keeps
         // this computer's database as a file before it takes the unit's.
         qWarning().noquote() << "unsent changes: the record" << filePath
                              << "cannot be read; the changes of this computer count as not yet "
                                 "sent to the Teacher Unit";
-        unsent = true;
-        lastExchanged = {};
-        lastAttempted = {};
+        noteNothingKnown();
+        return;
+    }
+    if (!database.isKnown()) {
+        databaseFile = recorded;
+        return;
+    }
+    if (recorded.isKnown() && recorded != database) {
+        // Another file was put in place of the one the record was written
+        // for: nothing of it is known to be on the unit, nor that the unit
+        // has all of it.
+        qWarning().noquote() << "unsent changes: the database file is not the one that the "
+                                "record"
+                             << filePath
+                             << "was written for; its changes count as not yet sent to the "
+                                "Teacher Unit";
+        noteNothingKnown();
+        return;
+    }
+    if (!recorded.isKnown()) {
         save();
     }
 }
@@ -127,12 +161,41 @@ void UnsentChanges::noteTaken(ImageStamp image)
     save();
 }
 
-QByteArray UnsentChanges::encode(bool unsent, ImageStamp exchanged, ImageStamp attempted)
+void UnsentChanges::noteMadeAnew(FileIdentity database)
+{
+    unsent = false;
+    lastExchanged = {};
+    lastAttempted = {};
+    databaseFile = database;
+    save();
+}
+
+void UnsentChanges::noteReplaced(FileIdentity database)
+{
+    if (database == databaseFile) {
+        return;
+    }
+    databaseFile = database;
+    save();
+}
+
+void UnsentChanges::noteNothingKnown()
+{
+    unsent = true;
+    lastExchanged = {};
+    lastAttempted = {};
+    save();
+}
+
+QByteArray UnsentChanges::encode(bool unsent, ImageStamp exchanged, ImageStamp attempted,
+                                 FileIdentity database)
 {
     QByteArray body = QByteArray(MAGIC_LINE) + '\n';
     body += QByteArray("unsent ") + (unsent ? '1' : '0') + '\n';
     body += stampLine("exchanged", exchanged);
     body += stampLine("attempted", attempted);
+    body += "file " + QByteArray::number(database.device) + ' ' +
+            QByteArray::number(database.inode) + '\n';
     QByteArray content = body + CHECK_KEY + QByteArray::number(checkOf(body)) + '\n';
     // Blank padding up to the fixed size, ending with a line end.
     content += QByteArray(FILE_SIZE - content.size() - 1, ' ');
@@ -141,7 +204,7 @@ QByteArray UnsentChanges::encode(bool unsent, ImageStamp exchanged, ImageStamp a
 }
 
 bool UnsentChanges::decode(const QByteArray& content, bool* unsent, ImageStamp* exchanged,
-                           ImageStamp* attempted)
+                           ImageStamp* attempted, FileIdentity* database)
 {
     const int checkAt = content.indexOf(QByteArray("\n") + CHECK_KEY);
     if (checkAt < 0) {
@@ -161,8 +224,10 @@ bool UnsentChanges::decode(const QByteArray& content, bool* unsent, ImageStamp* 
         return false;
     }
     const QList<QByteArray> lines = body.split('\n');
-    // Four lines and the empty rest after the last line end.
-    if (lines.size() != 5 || lines.at(0) != MAGIC_LINE) {
+    // Five lines (four in the first layout) and the empty rest after the
+    // last line end.
+    const bool first = lines.size() == 5 && lines.at(0) == FIRST_MAGIC_LINE;
+    if (!first && (lines.size() != 6 || lines.at(0) != MAGIC_LINE)) {
         return false;
     }
     if (lines.at(1) != "unsent 0" && lines.at(1) != "unsent 1") {
@@ -173,6 +238,13 @@ bool UnsentChanges::decode(const QByteArray& content, bool* unsent, ImageStamp* 
     if (!parseStamp(lines.at(2), "exchanged", &readExchanged) ||
         !parseStamp(lines.at(3), "attempted", &readAttempted)) {
         return false;
+    }
+    FileIdentity readFile;
+    if (!first && !parseFile(lines.at(4), &readFile)) {
+        return false;
+    }
+    if (database != nullptr) {
+        *database = readFile;
     }
     *unsent = lines.at(1) == "unsent 1";
     *exchanged = readExchanged;
@@ -185,7 +257,7 @@ void UnsentChanges::save()
     if (filePath.isEmpty()) {
         return;
     }
-    const QByteArray content = encode(unsent, lastExchanged, lastAttempted);
+    const QByteArray content = encode(unsent, lastExchanged, lastAttempted, databaseFile);
     QSaveFile file(filePath);
     // Flushed before the commit: a commit whose buffered bytes found no room
     // would otherwise put an empty file in place of the record.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/fileidentity.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -24,7 +26,8 @@ struct ImageStamp {
 };
 
 // Whether this computer holds changes of the database that the Teacher Unit
-// has not got yet, and which images the two last exchanged. The unit holds
+// has not got yet, which images the two last exchanged, and which database
+// file all of that is about. The unit holds
 // the lab's copy and a console takes it when it pairs; without this record a
 // change whose export never completed (a full disk, a unit that does not
 // answer, a quit) would be overwritten by the unit's older copy at the next
@@ -35,7 +38,10 @@ struct ImageStamp {
 // (a new file renamed over the old one) where the disk allows, else, on a
 // full disk, over the old file in place, which needs no new space. The file
 // is always the same size and carries a check, so a torn or damaged one is
-// recognised and read as "changes unsent": the safe side.
+// recognised and read as "changes unsent": the safe side. So is a record
+// found beside a database file that is not the one it was written for (put
+// in place by hand): what that file holds is nothing the unit is known to
+// have.
 class UnsentChanges {
 public:
     static constexpr char FILE_NAME[] = "ondrel-unsent.state";
@@ -46,10 +52,14 @@ public:
     // `path`: the record's file; empty keeps it in memory only.
     explicit UnsentChanges(QString path = QString());
 
-    // Reads the file. No file: nothing unsent, no image known (a file is made
+    // Reads the file; `database`: the identity of the database file as it
+    // was opened. No file: nothing unsent, no image known (a file is made
     // now, while there is room for it). A file that cannot be read or does
-    // not pass its check: changes unsent, no image known, logged.
-    void load();
+    // not pass its check, or that speaks for another database file: changes
+    // unsent, no image known, logged. A record that names no file (written
+    // before records named one) or an unknown identity takes the file as
+    // its own.
+    void load(FileIdentity database = FileIdentity());
 
     // Changes stored here that the unit has not acknowledged.
     bool isUnsent() const { return unsent; }
@@ -75,6 +85,19 @@ public:
     void noteSent(ImageStamp image, quint64 changeCountAtCopy);
     // The unit's `image` was taken in place of this computer's database.
     void noteTaken(ImageStamp image);
+    // The database was made anew (no file, or the one there had to make
+    // way): it holds nothing the unit lacks, and nothing was exchanged.
+    void noteMadeAnew(FileIdentity database);
+    // This program put the database file `database` in place itself (an
+    // import, a restore, the database kept before demo mode put back); what
+    // the record says holds for it.
+    void noteReplaced(FileIdentity database);
+    // Nothing is known of the database any more: changes unsent, no image
+    // known, so that it is never sent over the unit's copy without being
+    // kept first.
+    void noteNothingKnown();
+    // The database file the record speaks for.
+    FileIdentity file() const { return databaseFile; }
 
     // False when the last write of the file failed (logged); the state in
     // memory is right all the same.
@@ -82,10 +105,12 @@ public:
     QString path() const { return filePath; }
 
     // The file's content for a state; exposed for the tests of the format.
-    static QByteArray encode(bool unsent, ImageStamp exchanged, ImageStamp attempted);
-    // False when `content` is no whole record.
+    static QByteArray encode(bool unsent, ImageStamp exchanged, ImageStamp attempted,
+                             FileIdentity database = FileIdentity());
+    // False when `content` is no whole record. `database` (when given) is
+    // unknown for a record that names no file.
     static bool decode(const QByteArray& content, bool* unsent, ImageStamp* exchanged,
-                       ImageStamp* attempted);
+                       ImageStamp* attempted, FileIdentity* database = nullptr);
 
 private:
     void save();
@@ -96,5 +121,6 @@ private:
     quint64 changes = 0;
     ImageStamp lastExchanged;
     ImageStamp lastAttempted;
+    FileIdentity databaseFile;
     bool stored = true;
 };

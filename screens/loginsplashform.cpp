@@ -270,6 +270,7 @@ void LoginSplashForm::stopPendingImport()
 
 void LoginSplashForm::on_demoModeButton_clicked()
 {
+    mw->keepDatabaseForDemo();
     mw->demoMode = true;
     ui->stackedWidget->setCurrentWidget(ui->teacherPage);
     // An import landing later would replace the database under the class in
@@ -281,6 +282,7 @@ void LoginSplashForm::on_demoModeButton_clicked()
 void LoginSplashForm::on_exitDemoModeButton_clicked()
 {
     mw->demoMode = false;
+    mw->putBackDatabaseAfterDemo();
     ui->stackedWidget->setCurrentWidget(ui->connectPage);
     mw->logoutTeacher();
 }

@@ -720,6 +720,8 @@ void TestMirroring::failedWriteKeepsOldDatabase()
     const QString source = tempPath(QStringLiteral("unit.db"));
     const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
     window->db->addTeacher(QStringLiteral("Kept Teacher"));
+    // Nothing here that the unit lacks: the unit's copy is to be taken.
+    forgetUnsentChanges();
     QVERIFY(unit->start({QStringLiteral("--image"), source}));
     pairByHand();
     const QString temporary = databaseReplacementPath(databasePath());

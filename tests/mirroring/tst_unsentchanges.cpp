@@ -1,40 +1,19 @@
-#include "console/helpdialogform.h"
-#include "console/mainwindow.h"
 #include "console/settingsmenu.h"
 #include "database/probebackupfile.h"
-#include "database/tavikdatabase.h"
-#include "refusingdatabase.h"
 #include "room.h"
-#include "screens/loginaddteacherform.h"
-#include "screens/loginsplashform.h"
 #include "screens/settingsexpanded.h"
-#include "testfiles.h"
-#include "ui_helpdialogform.h"
-#include "ui_loginaddteacherform.h"
-#include "ui_loginsplashform.h"
 #include "ui_settingsexpanded.h"
 #include "ui_settingsmenu.h"
-#include "unitsimulator.h"
-#include "windowfixture.h"
+#include "unsentfixture.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QStackedWidget>
-#include <QTemporaryDir>
-#include <QtTest>
-#include <memory>
 
 // Changes that the Teacher Unit has not got, end to end with the simulated
 // unit: what a dropped link, a quit, a refused copy and another console's
 // export do to them. Runs in the namespaces of zo-netns-run --unit, pairing
 // for real: the window binds UDP 8080 and broadcasts.
-class TestUnsentChanges : public QObject, private WindowFixture {
+class TestUnsentChanges : public QObject, private UnsentFixture {
     Q_OBJECT
 
 private slots:
@@ -46,50 +25,14 @@ private slots:
     void restartWithUnsentChanges_data();
     void restartWithUnsentChanges();
     void newPairingWaitsForTheUnitsCopy();
-    void changeDuringTheTransferGoesNext();
+    void changeDuringTheTransferWaitsForItsCaller();
     void retriesResumeAfterAPairingInClass();
     void refusedCopyToldOnce();
     void refusedCopyKeepsThePanelsMark();
 
 private:
-    // A database for the unit: the local rows, a station (so that no
-    // first-run wizard opens after an import) and a teacher `teacher`; the
-    // local database is not changed.
-    QString makeUnitDatabase(const QString& teacher, const QString& name);
-    // The window pairs with the unit, which holds `unitFile`, and takes its
-    // copy; false when the import did not land.
-    bool startWithUnit(const QString& unitFile, const QStringList& options = {});
-    bool importLanded() const;
-    // Adds a teacher the way the login screen's "Add a Teacher" does.
-    void addTeacherOnTheLoginScreen(const QString& name);
-    // The teachers of the unit's copy, or of a database file.
-    QStringList unitTeachers();
-    QStringList teachersIn(const QString& path);
-    QStringList teacherNames() const;
-    QStringList keptFiles() const;
-    QString dataDir() const { return QFileInfo(TavikDatabase::getDBPath(QString())).path(); }
-    QString tempPath(const QString& name) const { return temp->filePath(name); }
     void verifyNotice(const QString& cause) const;
-
-    std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<UnitSimulator> unit;
-    RefusingDatabase* database = nullptr;
 };
-
-namespace {
-
-// Bounds for waits; they only keep a broken run from hanging.
-constexpr int IMPORT_WAIT_MS = 15000;
-// A transfer is given up 10 s after the unit stopped answering, the pairing
-// 20 s after its last confirmation.
-constexpr int GIVE_UP_WAIT_MS = 20000;
-constexpr int PAIRING_WAIT_MS = 40000;
-// Unsent changes go again within a minute of the cause going away.
-constexpr int RESEND_WAIT_MS = 60000;
-constexpr char NOTICE_TITLE[] = "Not Yet on the Teacher Unit";
-constexpr char KEPT_TITLE[] = "Changes Kept in a File";
-
-} // namespace
 
 void TestUnsentChanges::initTestCase()
 {
@@ -99,123 +42,12 @@ void TestUnsentChanges::initTestCase()
 
 void TestUnsentChanges::init()
 {
-    // Without blanks: the simulator's commands take a path as one word.
-    temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-unsent-XXXXXX"));
-    QVERIFY(temp->isValid());
-    QVERIFY(makeWindow());
-    database = replaceDatabase<RefusingDatabase>();
-    QVERIFY(database != nullptr);
-    QVERIFY(showWindow());
-    unit = std::make_unique<UnitSimulator>();
+    QVERIFY(setUpUnsent());
 }
 
 void TestUnsentChanges::cleanup()
 {
-    unit.reset();
-    database = nullptr;
-    stopWindow();
-    temp.reset();
-    QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
-}
-
-QString TestUnsentChanges::makeUnitDatabase(const QString& teacher, const QString& name)
-{
-    const QString path = tempPath(name);
-    if (!window->db->backupDatabaseToFile(path)) {
-        return QString();
-    }
-    {
-        QSqlDatabase copy =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
-        copy.setDatabaseName(path);
-        if (!copy.open()) {
-            return QString();
-        }
-        QSqlQuery query(copy);
-        query.prepare(QStringLiteral("INSERT INTO teacher (name) VALUES (:name);"));
-        query.bindValue(QStringLiteral(":name"), teacher);
-        const bool ok =
-            query.exec() &&
-            query.exec(QStringLiteral("INSERT INTO student (name, class) VALUES ('Student 1', 1), "
-                                      "('Student 1', 1);")) &&
-            query.exec(QStringLiteral("INSERT INTO station (port, x, y, class, student_0, "
-                                      "student_1) VALUES (1, 32, 16, 1, 1, 2);"));
-        copy.close();
-        if (!ok) {
-            return QString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
-    return path;
-}
-
-bool TestUnsentChanges::importLanded() const
-{
-    const LoginSplashForm* login = window->loginSplashForm;
-    return window->importTimer == nullptr &&
-           login->ui->stackedWidget->currentWidget() == login->ui->teacherPage;
-}
-
-bool TestUnsentChanges::startWithUnit(const QString& unitFile, const QStringList& options)
-{
-    if (!unit->isRunning() &&
-        !unit->start(QStringList{QStringLiteral("--image"), unitFile} + options)) {
-        return false;
-    }
-    return QTest::qWaitFor([this] { return importLanded(); }, IMPORT_WAIT_MS);
-}
-
-void TestUnsentChanges::addTeacherOnTheLoginScreen(const QString& name)
-{
-    window->loginSplashForm->ui->addTeacherButton->click();
-    LoginAddTeacherForm* form = window->loginAddTeacherForm;
-    QVERIFY(form->isVisible());
-    form->ui->teacherNameLineEdit->setText(name);
-    form->ui->teacherAddButton->click();
-    QVERIFY(teacherNames().contains(name));
-}
-
-QStringList TestUnsentChanges::teachersIn(const QString& path)
-{
-    QStringList names;
-    {
-        QSqlDatabase copy =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
-        copy.setDatabaseName(path);
-        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (copy.open()) {
-            QSqlQuery query(copy);
-            query.exec(QStringLiteral("SELECT name FROM teacher ORDER BY id;"));
-            while (query.next()) {
-                names.append(query.value(0).toString());
-            }
-            copy.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
-    return names;
-}
-
-QStringList TestUnsentChanges::unitTeachers()
-{
-    const QString file = tempPath(QStringLiteral("unit-now.db"));
-    QFile::remove(file);
-    if (!unit->dumpDatabase(tempPath(QStringLiteral("unit-now.bin")), file)) {
-        return {};
-    }
-    return teachersIn(file);
-}
-
-QStringList TestUnsentChanges::teacherNames() const
-{
-    QStringList names;
-    window->db->forEachTeacher([&names](const Teacher& t) { names.append(t.name); });
-    return names;
-}
-
-QStringList TestUnsentChanges::keptFiles() const
-{
-    return QDir(dataDir()).entryList({QStringLiteral("ondrel-unsent-*.db")}, QDir::Files);
+    tearDownUnsent();
 }
 
 void TestUnsentChanges::verifyNotice(const QString& cause) const
@@ -243,7 +75,7 @@ void TestUnsentChanges::linkDropDuringExport()
     // The unit stops answering: a cable pulled.
     QVERIFY(unit->commandOk(QStringLiteral("silent on")));
     QVERIFY(unit->commandOk(QStringLiteral("loss 100")));
-    addTeacherOnTheLoginScreen(QStringLiteral("Mr New"));
+    QVERIFY(addTeacherOnTheLoginScreen(QStringLiteral("Mr New")));
     QVERIFY(window->unsentChanges.isUnsent());
 
     // The export is given up, and the teacher told, once.
@@ -254,14 +86,14 @@ void TestUnsentChanges::linkDropDuringExport()
     QTRY_COMPARE_WITH_TIMEOUT(window->loginSplashForm->ui->stackedWidget->currentWidget(),
                               window->loginSplashForm->ui->connectPage, PAIRING_WAIT_MS);
     QVERIFY(window->helpDialogForm->isHidden());
-    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    QCOMPARE(writes(), QStringLiteral("0"));
 
     // The unit answers again: the console pairs, finds the unit's copy as it
     // left it, keeps its own newer database and sends it.
     QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
     QVERIFY(unit->commandOk(QStringLiteral("silent off")));
     QTRY_VERIFY_WITH_TIMEOUT(importLanded(), IMPORT_WAIT_MS);
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
                               IMPORT_WAIT_MS);
     QVERIFY(unitTeachers().contains(QStringLiteral("Mr New")));
     QVERIFY(teacherNames().contains(QStringLiteral("Mr New")));
@@ -289,7 +121,7 @@ void TestUnsentChanges::restartWithUnsentChanges()
     // The file service falls silent; the teacher adds a teacher, and the
     // program ends while the export still waits for its answer.
     QVERIFY(unit->commandOk(QStringLiteral("loss 100")));
-    addTeacherOnTheLoginScreen(QStringLiteral("Mr Unsent"));
+    QVERIFY(addTeacherOnTheLoginScreen(QStringLiteral("Mr Unsent")));
     QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
     window.reset();
     if (otherConsole) {
@@ -306,7 +138,7 @@ void TestUnsentChanges::restartWithUnsentChanges()
     if (!otherConsole) {
         // This computer's database is the newer one: kept, and sent.
         QVERIFY(teacherNames().contains(QStringLiteral("Mr Unsent")));
-        QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+        QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
                                   IMPORT_WAIT_MS);
         QVERIFY(unitTeachers().contains(QStringLiteral("Mr Unsent")));
         QTRY_VERIFY(!window->unsentChanges.isUnsent());
@@ -326,7 +158,7 @@ void TestUnsentChanges::restartWithUnsentChanges()
     QVERIFY(probeBackupFile(keptPath));
     QVERIFY(teachersIn(keptPath).contains(QStringLiteral("Mr Unsent")));
     HelpDialogForm* message = window->helpDialogForm;
-    QVERIFY(message->isVisible());
+    QTRY_VERIFY(message->isVisible());
     QCOMPARE(message->ui->label_2->text(), QLatin1String(KEPT_TITLE));
     QString shown = message->ui->helpLabel->text();
     shown.remove(QChar(0x200b));
@@ -335,7 +167,7 @@ void TestUnsentChanges::restartWithUnsentChanges()
     QVERIFY(!window->unsentChanges.isUnsent());
     // Nothing of this computer's went over the other console's copy.
     QTest::qWait(2 * PAIRING_TICK_MS);
-    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    QCOMPARE(writes(), QStringLiteral("0"));
     QVERIFY(unitTeachers().contains(QStringLiteral("Ms Other Console")));
 }
 
@@ -350,11 +182,12 @@ void TestUnsentChanges::newPairingWaitsForTheUnitsCopy()
     // The unit falls silent with a change on its way; the pairing times out.
     QVERIFY(unit->commandOk(QStringLiteral("silent on")));
     QVERIFY(unit->commandOk(QStringLiteral("loss 100")));
-    addTeacherOnTheLoginScreen(QStringLiteral("Mr Away"));
+    QVERIFY(addTeacherOnTheLoginScreen(QStringLiteral("Mr Away")));
     LoginSplashForm* login = window->loginSplashForm;
     QTRY_COMPARE_WITH_TIMEOUT(login->ui->stackedWidget->currentWidget(), login->ui->connectPage,
                               PAIRING_WAIT_MS);
-    window->helpDialogForm->hide();
+    QTRY_VERIFY(window->helpDialogForm->isVisible());
+    window->helpDialogForm->ui->okButton->click();
 
     // Meanwhile another console has given the unit its database. It comes
     // back while the teacher reads the About page, where no import starts:
@@ -367,7 +200,7 @@ void TestUnsentChanges::newPairingWaitsForTheUnitsCopy()
     QVERIFY(unit->commandOk(QStringLiteral("silent off")));
     QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() != 0, IMPORT_WAIT_MS);
     QTest::qWait(3 * window->exportRetryMs);
-    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    QCOMPARE(writes(), QStringLiteral("0"));
     QVERIFY(window->unsentChanges.isUnsent());
 
     // Back on the searching page the import comes: the other console's copy
@@ -376,28 +209,31 @@ void TestUnsentChanges::newPairingWaitsForTheUnitsCopy()
     QTRY_VERIFY_WITH_TIMEOUT(importLanded(), IMPORT_WAIT_MS);
     QVERIFY(teacherNames().contains(QStringLiteral("Ms Other Console")));
     QCOMPARE(keptFiles().size(), 1);
-    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    QCOMPARE(writes(), QStringLiteral("0"));
 }
 
-void TestUnsentChanges::changeDuringTheTransferGoesNext()
+void TestUnsentChanges::changeDuringTheTransferWaitsForItsCaller()
 {
     const QString school = makeUnitDatabase(QStringLiteral("Ms Unit"), QStringLiteral("unit.db"));
     QVERIFY(startWithUnit(school));
     window->exportRetryMs = 1000;
     // The unit's ACK 3 is lost: the export pauses for a second there.
     QVERIFY(unit->commandOk(QStringLiteral("drop-send 4")));
-    addTeacherOnTheLoginScreen(QStringLiteral("Mr Early"));
+    QVERIFY(addTeacherOnTheLoginScreen(QStringLiteral("Mr Early")));
     QTRY_COMPARE(window->tftpTransfer.lastBlockSent(), quint16(3));
-    // Stored while the copy is on its way: not in it.
+    // Stored while the copy is on its way, by a caller that exports later
+    // (as the settings panel does when it is left): not in that copy.
     window->db->addTeacher(QStringLiteral("Mr Late"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
-                              IMPORT_WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"), IMPORT_WAIT_MS);
     QVERIFY(!unitTeachers().contains(QStringLiteral("Mr Late")));
-    // That export does not clear what came after its copy; the next one
-    // takes it.
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("2"),
-                              RESEND_WAIT_MS);
+    // That export does not clear what came after its copy; no retry sends it
+    // before its caller does.
+    QVERIFY(window->unsentChanges.isUnsent());
+    QTest::qWait(3 * window->exportRetryMs);
+    QCOMPARE(writes(), QStringLiteral("1"));
+    QVERIFY(window->exportDatabaseToTU());
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("2"), IMPORT_WAIT_MS);
     QVERIFY(unitTeachers().contains(QStringLiteral("Mr Late")));
     QTRY_VERIFY(!window->unsentChanges.isUnsent());
 }
@@ -423,7 +259,7 @@ void TestUnsentChanges::retriesResumeAfterAPairingInClass()
     QTRY_VERIFY(window->tavikState.unitAddressValue() == 0);
     QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() != 0, IMPORT_WAIT_MS);
     database->refuseExportCopy = false;
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
                               RESEND_WAIT_MS);
     QTRY_VERIFY(!window->unsentChanges.isUnsent());
 }
@@ -436,13 +272,13 @@ void TestUnsentChanges::refusedCopyToldOnce()
     window->exportRetryMs = 1000;
 
     database->refuseExportCopy = true;
-    addTeacherOnTheLoginScreen(QStringLiteral("Mr First"));
+    QVERIFY(addTeacherOnTheLoginScreen(QStringLiteral("Mr First")));
     verifyNotice(QStringLiteral("could not be made"));
     QCOMPARE(exported.count(), 0);
     window->helpDialogForm->ui->okButton->click();
     // The same cause again: not told again.
     const int copies = database->exportCopies;
-    addTeacherOnTheLoginScreen(QStringLiteral("Mr Second"));
+    QVERIFY(addTeacherOnTheLoginScreen(QStringLiteral("Mr Second")));
     QVERIFY(database->exportCopies > copies);
     QTest::qWait(100);
     QVERIFY(window->helpDialogForm->isHidden());
@@ -450,7 +286,7 @@ void TestUnsentChanges::refusedCopyToldOnce()
 
     // The cause goes away: both teachers reach the unit by themselves.
     database->refuseExportCopy = false;
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
                               RESEND_WAIT_MS);
     const QStringList onUnit = unitTeachers();
     QVERIFY2(onUnit.contains(QStringLiteral("Mr First")) &&
@@ -461,7 +297,7 @@ void TestUnsentChanges::refusedCopyToldOnce()
 
     // After an export went through, the same cause is told again.
     database->refuseExportCopy = true;
-    addTeacherOnTheLoginScreen(QStringLiteral("Mr Third"));
+    QVERIFY(addTeacherOnTheLoginScreen(QStringLiteral("Mr Third")));
     verifyNotice(QStringLiteral("could not be made"));
 }
 
@@ -488,7 +324,7 @@ void TestUnsentChanges::refusedCopyKeepsThePanelsMark()
     window->hideCurrentDialog();
     QVERIFY(panel->isHidden());
     QTRY_COMPARE(database->exportCopies, copies + 1);
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
                               IMPORT_WAIT_MS);
 }
 

@@ -5,8 +5,9 @@
 #include <QLatin1String>
 #include <QString>
 
-// The program's database, whose copies for the Teacher Unit can be refused
-// as a full disk or damage would refuse them; it counts the copies asked for.
+// The program's database, whose copies for the Teacher Unit (or those kept
+// before the unit's copy is taken) can be refused as a full disk or damage
+// would refuse them; it counts the copies for the unit asked for.
 class RefusingDatabase : public TavikDatabase {
 public:
     bool backupDatabaseToFile(QString path) const override
@@ -17,8 +18,13 @@ public:
                 return false;
             }
         }
+        if (refuseKeptCopy && path.contains(QLatin1String("/ondrel-unsent-"))) {
+            return false;
+        }
         return TavikDatabase::backupDatabaseToFile(path);
     }
     bool refuseExportCopy = false;
+    // Copies of this computer's database kept before the unit's is taken.
+    bool refuseKeptCopy = false;
     mutable int exportCopies = 0;
 };
