@@ -35,8 +35,10 @@ private slots:
     void demoModeNeverReachesTheUnit_data();
     void demoModeNeverReachesTheUnit();
     void unitServingAnotherConsoleGetsNothing();
+    void importWhileTheUnitChangesHands();
     void unitsCopyNotTakenIsNotSentOver_data();
     void unitsCopyNotTakenIsNotSentOver();
+    void failedReplacementIsNotCountedTaken_data();
     void failedReplacementIsNotCountedTaken();
     void settingsPanelSendsWhenLeft_data();
     void settingsPanelSendsWhenLeft();
@@ -350,23 +352,25 @@ void TestUnsentSafety::unitServingAnotherConsoleGetsNothing()
     // The unit keeps serving whom it serves, however long that one is quiet.
     QVERIFY(startWithUnit(school, {QStringLiteral("--controller-timeout"), QStringLiteral("0")}));
     window->exportRetryMs = SHORT_RETRY_MS;
-    // A change whose export is refused: the retry is due as soon as copies
-    // can be made again.
-    database->refuseExportCopy = true;
+    // A change on its way to the unit, whose file service does not answer
+    // for the moment.
+    QVERIFY(unit->commandOk(QStringLiteral("loss 100")));
     QVERIFY(addTeacherOnTheLoginScreen(QLatin1String(UNSENT_TEACHER)));
-    QTRY_VERIFY(window->helpDialogForm->isVisible());
-    window->helpDialogForm->ui->okButton->click();
-    QVERIFY(window->unsentChanges.isUnsent());
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
 
-    // Another teacher's computer takes the unit over and gives it its copy.
+    // Another teacher's computer takes the unit over and gives it its copy:
+    // the export on its way is given up.
     QVERIFY(unit->commandOk(QStringLiteral("load ") + other));
     QVERIFY(unit->commandOk(QStringLiteral("serve addr2")));
     LoginSplashForm* login = window->loginSplashForm;
     QTRY_COMPARE_WITH_TIMEOUT(login->ui->stackedWidget->currentWidget(),
                               login->ui->logoutOtherTeacherPage, IMPORT_WAIT_MS);
-    database->refuseExportCopy = false;
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
     QVERIFY(!window->unitCopySettled);
-    // Before and after this computer's pairing times out: nothing is sent.
+    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+    // Neither the retry nor a caller's export goes to it, before or after
+    // this computer's pairing times out.
+    QVERIFY(window->exportDatabaseToTU());
     QVERIFY(window->tavikState.unitAddressValue() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() == 0, PAIRING_WAIT_MS);
     QTest::qWait(QUIET_MS);
@@ -384,6 +388,27 @@ void TestUnsentSafety::unitServingAnotherConsoleGetsNothing()
                 .contains(QLatin1String(UNSENT_TEACHER)));
     QTest::qWait(QUIET_MS);
     QCOMPARE(writes(), QStringLiteral("0"));
+}
+
+void TestUnsentSafety::importWhileTheUnitChangesHands()
+{
+    const QString school =
+        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    QVERIFY(startWithUnit(school, {QStringLiteral("--controller-timeout"), QStringLiteral("0")}));
+    // An import held up by the link, back on the searching page.
+    QVERIFY(unit->commandOk(QStringLiteral("loss 100")));
+    LoginSplashForm* login = window->loginSplashForm;
+    login->ui->aboutButton->click();
+    login->ui->aboutDoneButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer != nullptr, IMPORT_WAIT_MS);
+    // The unit serves another computer before the import is through.
+    QVERIFY(unit->commandOk(QStringLiteral("serve addr2")));
+    QTRY_VERIFY_WITH_TIMEOUT(window->unitNamesOtherController, IMPORT_WAIT_MS);
+    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr, IMPORT_WAIT_MS);
+    // The copy it read is not the one to send over: that computer may give
+    // the unit its own at any time.
+    QVERIFY(!window->unitCopySettled);
 }
 
 void TestUnsentSafety::unitsCopyNotTakenIsNotSentOver_data()
@@ -444,16 +469,39 @@ void TestUnsentSafety::unitsCopyNotTakenIsNotSentOver()
     QCOMPARE(writes(), QStringLiteral("0"));
 }
 
+void TestUnsentSafety::failedReplacementIsNotCountedTaken_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("the file cannot be written") << "write";
+    QTest::newRow("the unit's copy cannot be opened here") << "open";
+}
+
 void TestUnsentSafety::failedReplacementIsNotCountedTaken()
 {
+    QFETCH(QString, fault);
     const QString school =
         makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
-    QVERIFY(QDir().mkpath(databaseReplacementPath(databasePath()) + QStringLiteral("/inside")));
+    if (fault == QLatin1String("write")) {
+        QVERIFY(
+            QDir().mkpath(databaseReplacementPath(databasePath()) + QStringLiteral("/inside")));
+    } else {
+        {
+            QSqlDatabase file =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
+            file.setDatabaseName(school);
+            QVERIFY(file.open());
+            QSqlQuery query(file);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 60000;")));
+            file.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
+    }
     QVERIFY(startWithUnit(school));
-    // The login screen goes on with this computer's database, which is not
-    // the unit's copy: the record must not say that it is, or a later
-    // change would send it over the unit's copy as the newer one.
+    // The login screen goes on with a database that is not the unit's copy
+    // (this computer's, or a new one): the record must not say that it is,
+    // or a later change would send it over the unit's copy as the newer one.
     QVERIFY(!teacherNames().contains(QLatin1String(SCHOOL_TEACHER)));
+    QVERIFY(!window->unsentChanges.isUnsent());
     QVERIFY(!window->unsentChanges.exchanged().isKnown());
     QVERIFY(!window->unsentChanges.isOwnImage(
         ImageStamp::of(makeDatabaseImage(readFile(school)))));

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ImageStamp)
+Q_DECLARE_METATYPE(FileIdentity)
 
 // How QCOMPARE shows a stamp.
 char* toString(const ImageStamp& stamp)
@@ -35,6 +36,9 @@ private slots:
     void stateRules_data();
     void stateRules();
     void ownImages();
+    void databaseFile_data();
+    void databaseFile();
+    void fileIdentity();
 
 private:
     QString recordPath() const { return dir->filePath(QLatin1String(UnsentChanges::FILE_NAME)); }
@@ -135,8 +139,12 @@ void TestUnsentChanges::unreadableFileCountsAsUnsent_data()
     QTest::newRow("torn in the check") << whole.left(whole.indexOf("check ") + 8);
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("foreign text") << QByteArray("[General]\nunsent=0\n");
-    QTest::newRow("a later format") << withCheck("zelvor-unsent-changes 2\nunsent 0\nexchanged "
-                                                 "305441741 8192\nattempted 305441741 8192\n");
+    QTest::newRow("a later format") << withCheck("zelvor-unsent-changes 3\nunsent 0\nexchanged "
+                                                 "305441741 8192\nattempted 305441741 8192\n"
+                                                 "file 1 2\n");
+    QTest::newRow("without its file line") << withCheck("zelvor-unsent-changes 2\nunsent 0\n"
+                                                        "exchanged 305441741 8192\nattempted "
+                                                        "305441741 8192\n");
 }
 
 void TestUnsentChanges::unreadableFileCountsAsUnsent()
@@ -188,6 +196,10 @@ void TestUnsentChanges::stateRules_data()
     QTest::newRow("the unit's copy taken") << "change; taken B" << false << IMAGE_B << IMAGE_B;
     QTest::newRow("taken during an export")
         << "change; sending A; change; taken B" << false << IMAGE_B << IMAGE_B;
+    QTest::newRow("the database made anew")
+        << "change; sending A; sent A; change; anew" << false << ImageStamp() << ImageStamp();
+    QTest::newRow("nothing known of the database")
+        << "change; sending A; sent A; unknown" << true << ImageStamp() << ImageStamp();
 }
 
 void TestUnsentChanges::stateRules()
@@ -217,6 +229,10 @@ void TestUnsentChanges::stateRules()
             record.noteSent(image, changeCountAtCopy);
         } else if (action == "taken") {
             record.noteTaken(image);
+        } else if (action == "anew") {
+            record.noteMadeAnew(FileIdentity{1, 2});
+        } else if (action == "unknown") {
+            record.noteNothingKnown();
         } else {
             QFAIL(qPrintable(step));
         }
@@ -256,6 +272,82 @@ void TestUnsentChanges::ownImages()
     // The same check value of another length is another image.
     QVERIFY(!record.isOwnImage(ImageStamp{IMAGE_A.crc, IMAGE_A.length + 1}));
     QVERIFY(!record.isOwnImage(ImageStamp()));
+}
+
+void TestUnsentChanges::databaseFile_data()
+{
+    // A record of "changes unsent, image A exchanged and B begun" beside the
+    // database file `found` when the record is read.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<FileIdentity>("found");
+    QTest::addColumn<bool>("believed");
+    QTest::addColumn<FileIdentity>("file");
+    const FileIdentity written{7, 1001};
+    const FileIdentity other{7, 2002};
+    const QByteArray record = UnsentChanges::encode(true, IMAGE_A, IMAGE_B, written);
+    QTest::newRow("the file it was written for") << record << written << true << written;
+    QTest::newRow("another file in its place") << record << other << false << other;
+    QTest::newRow("the file not known now") << record << FileIdentity() << true << written;
+    QTest::newRow("a record of the first layout")
+        << withCheck("zelvor-unsent-changes 1\nunsent 1\nexchanged 305441741 8192\nattempted "
+                     "195948557 12288\n")
+        << other << true << other;
+}
+
+void TestUnsentChanges::databaseFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(FileIdentity, found);
+    QFETCH(bool, believed);
+    QFETCH(FileIdentity, file);
+    QVERIFY(writeFile(recordPath(), content));
+
+    UnsentChanges record(recordPath());
+    if (!believed) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("not the one that the record")));
+    }
+    record.load(found);
+    // Believed: what it says stands. Not: changes unsent, and no image of
+    // the unit's is known to be this file's, so none is sent over it.
+    QVERIFY(record.isUnsent());
+    QCOMPARE(record.exchanged(), believed ? IMAGE_A : ImageStamp());
+    QCOMPARE(record.attempted(), believed ? IMAGE_B : ImageStamp());
+    QVERIFY(record.file() == file);
+
+    // The file it speaks for from now on, as the next start reads it.
+    UnsentChanges next(recordPath());
+    next.load(file);
+    QVERIFY(next.isUnsent());
+    QCOMPARE(next.exchanged(), record.exchanged());
+    QVERIFY(next.file() == file);
+
+    // This program's own replacement of the file moves the record with it.
+    const FileIdentity replaced{8, 3003};
+    next.noteReplaced(replaced);
+    UnsentChanges after(recordPath());
+    after.load(replaced);
+    QCOMPARE(after.exchanged(), record.exchanged());
+    QVERIFY(after.file() == replaced);
+}
+
+void TestUnsentChanges::fileIdentity()
+{
+    const QString path = dir->filePath(QStringLiteral("ondrel.db"));
+    QVERIFY(!FileIdentity::of(path).isKnown());
+    QVERIFY(writeFile(path, "first"));
+    const FileIdentity first = FileIdentity::of(path);
+    QVERIFY(first.isKnown());
+    // Written in place, as the database engine writes: the same file.
+    QVERIFY(writeFile(path, "first, and more"));
+    QVERIFY(FileIdentity::of(path) == first);
+    // Another file renamed into its place (the old one still kept, as a
+    // file set aside is): another identity.
+    const QString other = dir->filePath(QStringLiteral("other.db"));
+    QVERIFY(writeFile(other, "first"));
+    QVERIFY(QFile::rename(path, dir->filePath(QStringLiteral("old.db"))));
+    QVERIFY(QFile::rename(other, path));
+    QVERIFY(FileIdentity::of(path) != first);
 }
 
 QTEST_GUILESS_MAIN(TestUnsentChanges)
