@@ -367,12 +367,15 @@ void TestUnsentSafety::unitServingAnotherConsoleGetsNothing()
                               login->ui->logoutOtherTeacherPage, IMPORT_WAIT_MS);
     QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
     QVERIFY(!window->unitCopySettled);
-    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
     // Neither the retry nor a caller's export goes to it, before or after
-    // this computer's pairing times out.
+    // this computer's pairing times out; also while the unit says nothing
+    // more on the control link.
+    QVERIFY(unit->commandOk(QStringLiteral("silent on")));
+    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
     QVERIFY(window->exportDatabaseToTU());
     QVERIFY(window->tavikState.unitAddressValue() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() == 0, PAIRING_WAIT_MS);
+    QVERIFY(unit->commandOk(QStringLiteral("silent off")));
     QTest::qWait(QUIET_MS);
     QCOMPARE(writes(), QStringLiteral("0"));
     QVERIFY(unitTeachers().contains(QLatin1String(OTHER_TEACHER)));
