@@ -75,6 +75,7 @@ private slots:
     void elidedNames();
     void namesOnButtonsAndFields_data();
     void namesOnButtonsAndFields();
+    void clickedNameFieldShowsItsStart();
     void tileNameOnTheLinesThatFit();
     void groupActionButtonsCanBeHit();
     void focusWhenShown_data();
@@ -683,6 +684,24 @@ void TestWindowLook::namesOnButtonsAndFields()
         QTest::keyClicks(field, QStringLiteral("Zoe"));
         QCOMPARE(field->text(), QStringLiteral("Zoe"));
     }
+}
+
+void TestWindowLook::clickedNameFieldShowsItsStart()
+{
+    // A click into a station's name selects the whole name to be typed over,
+    // with the cursor at its start, so that the field shows the start.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const QString name = QStringLiteral("Maximilian Oberhausen-Wittgenstein");
+    auto* field =
+        qobject_cast<ElidedLineEdit*>(showNameAt(QStringLiteral("station name field"), name));
+    QVERIFY(field != nullptr);
+    QVERIFY(field->isElided());
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    QTRY_VERIFY(field->hasFocus());
+    QTRY_COMPARE(field->selectedText(), name);
+    QCOMPARE(field->cursorPosition(), 0);
+    QVERIFY(!field->isElided());
 }
 
 void TestWindowLook::tileNameOnTheLinesThatFit()

@@ -321,7 +321,8 @@ void TestSettingsPanel::defaultTeacher()
     QVERIFY(ui->classNameLineEdit_0->isReadOnly());
     QCOMPARE(ui->classNameLineEdit_8->text(), QStringLiteral("Second"));
     // The first row's columns stand where the second's do, its delete button
-    // hidden.
+    // hidden; as laid out before the panel is painted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const Row first = row(0);
     const Row second = row(1);
     for (const auto& pair : {std::make_pair<QWidget*, QWidget*>(first.edit, second.edit),
