@@ -240,6 +240,7 @@ ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
         display = valueOf("DISPLAY").toLocal8Bit();
     }
     plan.platform = choice.platform;
+    plan.qtPlatform = choice.platform;
     if (choice.waylandSession && !choice.requested && !display.isEmpty()) {
         // Natively the compositor would scale the window by its own factor,
         // which may be a fraction, and the window could not be fitted to the
@@ -287,7 +288,7 @@ ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
         plan.notes << QStringLiteral("%1=%2: the desktop's scale is not followed")
                           .arg(QLatin1String(ENABLE_SCALING_VARIABLE))
                           .arg(enabled);
-    } else if (plan.road == ScreenScaling::Road::X) {
+    } else if (plan.road == ScreenScaling::Road::X && !display.isEmpty()) {
         const DesktopScale scale = desktop(display);
         int dotsPerInch = scale.dotsPerInch;
         if (userFontDpi > 0) {

@@ -33,6 +33,8 @@ struct ScreenScaling {
     // The platform Qt will run on, as Qt names it ("xcb", "wayland",
     // "offscreen").
     QByteArray platform;
+    // The platform Qt 5.15 would have chosen by itself.
+    QByteArray qtPlatform;
     // QT_QPA_PLATFORM for the program itself: "xcb" on a Wayland session that
     // the user did not ask to run on natively; empty when Qt's own choice
     // stands.
@@ -53,7 +55,7 @@ struct ScreenScaling {
 // The plan for an environment, the command line (Qt's "-platform" and
 // "-display" options) and whether Qt's Wayland platform plugin is
 // installed. `desktop` reads the desktop of the X display it is given; it is
-// asked only on X and only when the desktop's scale matters.
+// asked only on X, when a display is named and the desktop's scale matters.
 ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
                                 const QStringList& arguments, bool waylandPlugin,
                                 const std::function<DesktopScale(const QByteArray&)>& desktop);

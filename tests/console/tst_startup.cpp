@@ -372,6 +372,8 @@ void TestStartup::screenScaling()
     QFETCH(QStringList, noted);
     QFETCH(bool, tooSmall);
 
+    // On an X display.
+    environment << QStringLiteral("DISPLAY=:0");
     bool asked = false;
     const ScreenScaling plan =
         planScreenScaling(environmentOf(environment), PROGRAM, false, [&](const QByteArray&) {
@@ -404,7 +406,9 @@ void TestStartup::platformAndScaling_data()
     QTest::addColumn<QStringList>("arguments");
     // Whether Qt's Wayland platform plugin is installed.
     QTest::addColumn<bool>("plugin");
-    // What Qt will run on, and what the program sets for itself for it.
+    // What Qt would run on by itself, what it will run on, and what the
+    // program sets for itself for that.
+    QTest::addColumn<QByteArray>("qtPlatform");
     QTest::addColumn<QByteArray>("platform");
     QTest::addColumn<QByteArray>("forced");
     // The X display whose desktop is asked; empty when none is.
@@ -433,60 +437,63 @@ void TestStartup::platformAndScaling_data()
                            QLatin1String(name)};
     };
 
-    QTest::newRow("X session") << xorg << PROGRAM << true << xcb << notForced << QByteArray(":0")
-                               << 2.0;
-    QTest::newRow("no session type") << QStringList{"DISPLAY=:0"} << PROGRAM << false << xcb
+    QTest::newRow("X session") << xorg << PROGRAM << true << xcb << xcb << notForced
+                               << QByteArray(":0") << 2.0;
+    QTest::newRow("no session type") << QStringList{"DISPLAY=:0"} << PROGRAM << false << xcb << xcb
                                      << notForced << QByteArray(":0") << 2.0;
     // Qt would run natively with its plugin; the program keeps to XWayland,
     // fitted as on X.
     QTest::newRow("Plasma on Wayland with Qt's Wayland plugin")
-        << plasma << PROGRAM << true << xcb << xcb << QByteArray(":1") << 2.0;
+        << plasma << PROGRAM << true << wayland << xcb << xcb << QByteArray(":1") << 2.0;
     QTest::newRow("Plasma on Wayland without Qt's Wayland plugin")
-        << plasma << PROGRAM << false << xcb << xcb << QByteArray(":1") << 2.0;
+        << plasma << PROGRAM << false << xcb << xcb << xcb << QByteArray(":1") << 2.0;
+    // Qt 5.15 keeps to X on GNOME by itself; not every build does.
     QTest::newRow("GNOME on Wayland")
-        << gnome << PROGRAM << true << xcb << xcb << QByteArray(":1") << 2.0;
+        << gnome << PROGRAM << true << xcb << xcb << xcb << QByteArray(":1") << 2.0;
     QTest::newRow("GNOME on Wayland, named by the session")
-        << gnomeSession << PROGRAM << true << xcb << xcb << QByteArray(":1") << 2.0;
+        << gnomeSession << PROGRAM << true << xcb << xcb << xcb << QByteArray(":1") << 2.0;
     // Natively on Wayland the compositor alone scales.
     QTest::newRow("Wayland without XWayland")
-        << pureWayland << PROGRAM << true << wayland << notForced << notAsked << 1.0;
+        << pureWayland << PROGRAM << true << wayland << wayland << notForced << notAsked << 1.0;
     QTest::newRow("Wayland asked for in the environment")
-        << with(plasma, {"QT_QPA_PLATFORM=wayland"}) << PROGRAM << true << wayland << notForced
-        << notAsked << 1.0;
+        << with(plasma, {"QT_QPA_PLATFORM=wayland"}) << PROGRAM << true << wayland << wayland
+        << notForced << notAsked << 1.0;
     QTest::newRow("Wayland asked for, the user's factor alone")
         << with(plasma, {"QT_QPA_PLATFORM=wayland", "QT_SCALE_FACTOR=1.5"}) << PROGRAM << true
-        << wayland << notForced << notAsked << 1.5;
-    QTest::newRow("-platform wayland")
-        << plasma << platform("wayland") << true << wayland << notForced << notAsked << 1.0;
+        << wayland << wayland << notForced << notAsked << 1.5;
+    QTest::newRow("-platform wayland") << plasma << platform("wayland") << true << wayland
+                                       << wayland << notForced << notAsked << 1.0;
     QTest::newRow("--platform wayland-egl")
         << plasma
         << QStringList{QStringLiteral("zelvor-ondrel"), QStringLiteral("--platform"),
                        QStringLiteral("wayland-egl")}
-        << true << QByteArray("wayland-egl") << notForced << notAsked << 1.0;
+        << true << QByteArray("wayland-egl") << QByteArray("wayland-egl") << notForced << notAsked
+        << 1.0;
     QTest::newRow("a list with Wayland first and its plugin")
-        << with(plasma, {"QT_QPA_PLATFORM=wayland;xcb"}) << PROGRAM << true << wayland << notForced
-        << notAsked << 1.0;
+        << with(plasma, {"QT_QPA_PLATFORM=wayland;xcb"}) << PROGRAM << true << wayland << wayland
+        << notForced << notAsked << 1.0;
     QTest::newRow("a list with Wayland first without its plugin")
-        << with(plasma, {"QT_QPA_PLATFORM=wayland;xcb"}) << PROGRAM << false << xcb << notForced
-        << QByteArray(":1") << 2.0;
+        << with(plasma, {"QT_QPA_PLATFORM=wayland;xcb"}) << PROGRAM << false << xcb << xcb
+        << notForced << QByteArray(":1") << 2.0;
     QTest::newRow("Wayland asked for on X, no compositor to connect to")
         << with(xorg, {"QT_QPA_PLATFORM=wayland:option;xcb:option"}) << PROGRAM << true << xcb
-        << notForced << QByteArray(":0") << 2.0;
+        << xcb << notForced << QByteArray(":0") << 2.0;
     QTest::newRow("-platform xcb on a Wayland session")
-        << plasma << platform("xcb") << true << xcb << notForced << QByteArray(":1") << 2.0;
+        << plasma << platform("xcb") << true << xcb << xcb << notForced << QByteArray(":1") << 2.0;
     QTest::newRow("-platform before QT_QPA_PLATFORM")
-        << with(plasma, {"QT_QPA_PLATFORM=wayland"}) << platform("xcb") << true << xcb << notForced
-        << QByteArray(":1") << 2.0;
+        << with(plasma, {"QT_QPA_PLATFORM=wayland"}) << platform("xcb") << true << xcb << xcb
+        << notForced << QByteArray(":1") << 2.0;
     QTest::newRow("-platform offscreen on a Wayland session")
-        << plasma << platform("offscreen") << true << QByteArray("offscreen") << notForced
-        << notAsked << 1.0;
+        << plasma << platform("offscreen") << true << QByteArray("offscreen")
+        << QByteArray("offscreen") << notForced << notAsked << 1.0;
     QTest::newRow("-display before DISPLAY")
         << xorg
         << QStringList{QStringLiteral("zelvor-ondrel"), QStringLiteral("-display"),
                        QStringLiteral(":7")}
-        << false << xcb << notForced << QByteArray(":7") << 2.0;
+        << false << xcb << xcb << notForced << QByteArray(":7") << 2.0;
+    // No X display to ask, none to scale for.
     QTest::newRow("nothing at all")
-        << none << PROGRAM << false << xcb << notForced << notAsked << 2.0;
+        << none << PROGRAM << false << xcb << xcb << notForced << notAsked << 1.0;
 }
 
 void TestStartup::platformAndScaling()
@@ -494,6 +501,7 @@ void TestStartup::platformAndScaling()
     QFETCH(QStringList, environment);
     QFETCH(QStringList, arguments);
     QFETCH(bool, plugin);
+    QFETCH(QByteArray, qtPlatform);
     QFETCH(QByteArray, platform);
     QFETCH(QByteArray, forced);
     QFETCH(QByteArray, askedDisplay);
@@ -507,6 +515,7 @@ void TestStartup::platformAndScaling()
             display = name;
             return desktopOf(192, QSize(3840, 2160), QVariant());
         });
+    QCOMPARE(plan.qtPlatform, qtPlatform);
     QCOMPARE(plan.platform, platform);
     QCOMPARE(plan.forcedPlatform, forced);
     QCOMPARE(plan.factor, factor);
@@ -518,7 +527,7 @@ void TestStartup::platformAndScaling()
                                     : ScreenScaling::Road::Other);
     // Never two scalings: the desktop's scale is read only on X; natively on
     // Wayland the compositor's applies alone (the user's own factor aside).
-    QCOMPARE(asked, onX);
+    QCOMPARE(asked, onX && !askedDisplay.isEmpty());
     QCOMPARE(display, askedDisplay);
     if (onWayland) {
         QVERIFY2(plan.notes.join(QLatin1Char('\n')).contains(QLatin1String("compositor")),
@@ -556,6 +565,7 @@ void TestStartup::userFactorOnlyWhenSane()
     QFETCH(qreal, factor);
     QFETCH(bool, ignored);
     QProcessEnvironment env;
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), value);
     const ScreenScaling plan = planScreenScaling(env, PROGRAM, false, [](const QByteArray&) {
         return desktopOf(192, QSize(3840, 2160), QVariant());
