@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcessEnvironment>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -20,16 +20,15 @@ struct DesktopScale {
     QRect workArea;
     // The primary monitor's name, as Qt names its screen (the output's).
     QString screenName;
+    // The frame that the window manager puts around a window, title bar
+    // included, in physical pixels, as it tells when asked
+    // (_NET_REQUEST_FRAME_EXTENTS); `frameKnown` is false when it does not.
+    QMargins frame;
+    bool frameKnown = false;
 
-    // The desktop of the display the program will run on, chosen as Qt
-    // chooses it: the command line's "-platform" and "-display" before
-    // QT_QPA_PLATFORM and DISPLAY. Asks the X server only when the program
-    // will run on X.
-    static DesktopScale read(int argc, char** argv);
-
-    // The X display the program will connect to, by the same rules; empty
-    // when it will not run on X.
-    static QByteArray xDisplayName(int argc, char** argv, const QProcessEnvironment& environment);
+    // The desktop of an X display (as DISPLAY names it); nothing when the
+    // name is empty or the display cannot be reached.
+    static DesktopScale read(const QByteArray& displayName);
 
     // The resolution in an X resource string such as "Xft.dpi:\t192\n"; 0
     // when it holds none.

@@ -3,6 +3,7 @@
 #include "console/desktopmetricsstyle.h"
 #include "console/desktopscale.h"
 #include "console/desktopshortcut.h"
+#include "console/screenscaling.h"
 #include "database/tavikdatabase.h"
 
 #include <QApplication>
@@ -10,6 +11,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QList>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -17,23 +22,7 @@ namespace {
 
 constexpr char FONT_DPI_VARIABLE[] = "QT_FONT_DPI";
 constexpr char SCALE_FACTOR_VARIABLE[] = "QT_SCALE_FACTOR";
-constexpr char SCREEN_FACTORS_VARIABLE[] = "QT_SCREEN_SCALE_FACTORS";
-constexpr char ENABLE_SCALING_VARIABLE[] = "QT_ENABLE_HIGHDPI_SCALING";
-// What steers Qt's own scaling by each screen's resolution, which the
-// program turns off: with it Qt would scale by fractions or round down, and
-// give the text a resolution of its own, which the forms are not laid out
-// for.
-constexpr const char* SCREEN_SCALING_VARIABLES[] = {
-    "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DPI_ADJUSTMENT_POLICY",
-    "QT_USE_PHYSICAL_DPI", "QT_DEVICE_PIXEL_RATIO"};
-constexpr int ONE_POINT_PER_PIXEL_DPI = 72;
-constexpr qreal DESKTOP_DPI = DesktopMetricsStyle::DESKTOP_DPI;
-// At three times the scale the window (3072 x 2055) already fills a 4K
-// screen; the pictures' twins are drawn for twice.
-constexpr int MAX_SCALE_FACTOR = 3;
-// The window's minimum size, which its form sets; the plan is made before
-// any widget exists.
-constexpr QSize MINIMUM_WINDOW(1024, 685);
+constexpr char PLATFORM_VARIABLE[] = "QT_QPA_PLATFORM";
 constexpr char FIRST_RUN_MARKER[] = "firstrun";
 
 // What the alias starts: the program itself, or on macOS its bundle.
@@ -48,157 +37,106 @@ QString aliasTarget()
 #endif
 }
 
-// A positive number in the environment, or 0.
-qreal positiveValue(const QProcessEnvironment& environment, const char* variable)
+// A variable of the user's environment as it was before the program set it
+// for itself.
+struct UserVariable {
+    QByteArray name;
+    bool wasSet = false;
+    QByteArray value;
+};
+
+QList<UserVariable>& userVariables()
 {
-    bool ok = false;
-    const qreal value = environment.value(QLatin1String(variable)).toDouble(&ok);
-    return ok && value > 0 ? value : 0;
+    static QList<UserVariable> variables;
+    return variables;
 }
 
-// The factor that QT_SCREEN_SCALE_FACTORS gives the primary screen, as Qt
-// reads it: "name=factor" entries by the screen's name, bare factors by the
-// screens' order, in which the primary comes first. 0 when none does.
-qreal screenFactor(const QString& factors, const QString& screenName)
+// Sets a variable for the program itself, remembering the user's value.
+void setForProgram(const char* name, const QByteArray& value)
 {
-    const QStringList entries = factors.split(QLatin1Char(';'));
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString& entry = entries.at(i);
-        const int equals = entry.lastIndexOf(QLatin1Char('='));
-        const bool named = equals > 0;
-        const bool forPrimary =
-            named ? !screenName.isEmpty() && entry.left(equals) == screenName : i == 0;
-        if (!forPrimary) {
-            continue;
-        }
-        bool ok = false;
-        const qreal factor = entry.mid(named ? equals + 1 : 0).toDouble(&ok);
-        if (ok && factor > 0) {
-            return factor;
-        }
+    QList<UserVariable>& variables = userVariables();
+    const bool known = std::any_of(variables.cbegin(), variables.cend(),
+                                   [name](const UserVariable& v) { return v.name == name; });
+    if (!known) {
+        variables.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
     }
-    return 0;
+    qputenv(name, value);
 }
 
 } // namespace
 
-int desktopScaleFactor(int dotsPerInch)
+bool waylandPluginInstalled(const QString& programPath)
 {
-    return std::clamp(qRound(dotsPerInch / DESKTOP_DPI), 1, MAX_SCALE_FACTOR);
-}
-
-int fittingScaleFactor(int desktopFactor, qreal userFactor, const QSize& area)
-{
-    int factor = std::max(1, desktopFactor);
-    if (area.isEmpty()) {
-        return factor;
+    // Where Qt looks for its platform plugins.
+    QStringList directories;
+    const QString platformPath = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!platformPath.isEmpty()) {
+        directories << platformPath;
     }
-    for (; factor > 1; --factor) {
-        const QSize window = MINIMUM_WINDOW * (factor * userFactor);
-        if (window.width() <= area.width() && window.height() <= area.height()) {
-            break;
+    const QStringList pluginPaths =
+        qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    for (const QString& path : pluginPaths) {
+        directories << path + QStringLiteral("/platforms");
+    }
+    directories << QLibraryInfo::location(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")
+                << QFileInfo(programPath).absolutePath() + QStringLiteral("/platforms");
+    for (const QString& directory : directories) {
+        if (!QDir(directory)
+                 .entryList({QStringLiteral("libqwayland-*.so")}, QDir::Files)
+                 .isEmpty()) {
+            return true;
         }
     }
-    return factor;
-}
-
-ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
-                                const std::function<DesktopScale()>& desktop)
-{
-    ScreenScaling plan;
-#ifdef Q_OS_MACOS
-    // The platform scales by itself and draws a point as a pixel already.
-    Q_UNUSED(environment);
-    Q_UNUSED(desktop);
-    return plan;
-#endif
-    plan.fontDpi = QByteArray::number(ONE_POINT_PER_PIXEL_DPI);
-    const auto valueOf = [&environment](const char* variable) {
-        return environment.value(QLatin1String(variable));
-    };
-    for (const char* variable : SCREEN_SCALING_VARIABLES) {
-        if (environment.contains(QLatin1String(variable))) {
-            plan.notes << QStringLiteral("%1=%2 is not followed: the window takes a whole scale "
-                                         "factor, with text at %3 dpi")
-                              .arg(QLatin1String(variable), valueOf(variable))
-                              .arg(ONE_POINT_PER_PIXEL_DPI);
-        }
-    }
-    const qreal userFontDpi = positiveValue(environment, FONT_DPI_VARIABLE);
-    const qreal userFactor = positiveValue(environment, SCALE_FACTOR_VARIABLE);
-    const qreal multiplier = userFactor > 0 ? userFactor : 1;
-
-    int factor = 1;
-    bool enabledIsNumber = false;
-    const int enabled = valueOf(ENABLE_SCALING_VARIABLE).toInt(&enabledIsNumber);
-    if (enabledIsNumber && enabled < 1) {
-        plan.notes << QStringLiteral("%1=%2: the desktop's scale is not followed")
-                          .arg(QLatin1String(ENABLE_SCALING_VARIABLE))
-                          .arg(enabled);
-    } else {
-        const DesktopScale scale = desktop();
-        int desktopFactor = desktopScaleFactor(scale.dotsPerInch);
-        if (userFontDpi > 0) {
-            desktopFactor = desktopScaleFactor(qRound(userFontDpi));
-            plan.notes << QStringLiteral("%1=%2 is taken as the desktop's resolution")
-                              .arg(QLatin1String(FONT_DPI_VARIABLE))
-                              .arg(userFontDpi);
-        }
-        const qreal fromScreen = screenFactor(valueOf(SCREEN_FACTORS_VARIABLE), scale.screenName);
-        if (fromScreen > 0) {
-            desktopFactor = desktopScaleFactor(qRound(fromScreen * DESKTOP_DPI));
-            plan.notes << QStringLiteral("%1 gives screen \"%2\" %3, taken as the desktop's scale")
-                              .arg(QLatin1String(SCREEN_FACTORS_VARIABLE), scale.screenName)
-                              .arg(fromScreen);
-        } else if (environment.contains(QLatin1String(SCREEN_FACTORS_VARIABLE))) {
-            plan.notes << QStringLiteral("%1=%2 is not followed: it gives screen \"%3\" no factor")
-                              .arg(QLatin1String(SCREEN_FACTORS_VARIABLE),
-                                   valueOf(SCREEN_FACTORS_VARIABLE), scale.screenName);
-        }
-        factor = fittingScaleFactor(desktopFactor, multiplier, scale.workArea.size());
-        if (factor < desktopFactor) {
-            plan.notes << QStringLiteral("At the desktop's scale %1 the window would not fit the "
-                                         "screen's %2 x %3 pixels; it opens at %4")
-                              .arg(desktopFactor)
-                              .arg(scale.workArea.width())
-                              .arg(scale.workArea.height())
-                              .arg(factor);
-        }
-    }
-    plan.factor = std::max<qreal>(1, factor * multiplier);
-    if (userFactor > 0) {
-        plan.notes << QStringLiteral("%1=%2 multiplies the factor %3: %4")
-                          .arg(QLatin1String(SCALE_FACTOR_VARIABLE))
-                          .arg(userFactor)
-                          .arg(factor)
-                          .arg(plan.factor);
-    }
-    if (userFontDpi > 0) {
-        plan.notes << QStringLiteral("%1 is set to %2 for text at one point per window pixel")
-                          .arg(QLatin1String(FONT_DPI_VARIABLE), QLatin1String(plan.fontDpi));
-    }
-    return plan;
+    return false;
 }
 
 void followDesktopScale(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
     const ScreenScaling plan =
-        planScreenScaling(QProcessEnvironment::systemEnvironment(),
-                          [argc, argv] { return DesktopScale::read(argc, argv); });
-    if (plan.fontDpi.isEmpty()) {
+        planScreenScaling(QProcessEnvironment::systemEnvironment(), arguments,
+                          waylandPluginInstalled(arguments.value(0)),
+                          [](const QByteArray& display) { return DesktopScale::read(display); });
+    for (const QString& warning : plan.warnings) {
+        qWarning().noquote() << warning;
+    }
+    if (plan.road == ScreenScaling::Road::Native) {
         return;
     }
     // Qt's own scaling by each screen's resolution is off, and with it every
     // variable that steers it; Qt scales all screens by the one factor.
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-    qputenv(FONT_DPI_VARIABLE, plan.fontDpi);
-    qputenv(SCALE_FACTOR_VARIABLE, QByteArray::number(plan.factor));
+    setForProgram(FONT_DPI_VARIABLE, plan.fontDpi);
+    setForProgram(SCALE_FACTOR_VARIABLE, QByteArray::number(plan.factor));
+    if (!plan.forcedPlatform.isEmpty()) {
+        setForProgram(PLATFORM_VARIABLE, plan.forcedPlatform);
+    }
     for (const QString& note : plan.notes) {
         qDebug().noquote() << note;
     }
-    qDebug().noquote() << QStringLiteral("Scale factor %1, text at %2 dpi")
+    qDebug().noquote() << QStringLiteral("Platform %1, scale factor %2, text at %3 dpi")
+                              .arg(QString::fromLatin1(plan.platform))
                               .arg(plan.factor)
                               .arg(QString::fromLatin1(plan.fontDpi));
+}
+
+void restoreUserEnvironment()
+{
+    // Qt read these when the application object was made: the factor for
+    // every screen, also those added later, and the text resolution once
+    // for the process.
+    QList<UserVariable>& variables = userVariables();
+    for (const UserVariable& variable : variables) {
+        if (variable.wasSet) {
+            qputenv(variable.name.constData(), variable.value);
+        } else {
+            qunsetenv(variable.name.constData());
+        }
+    }
+    variables.clear();
 }
 
 void useDesktopStyleMetrics()
@@ -209,6 +147,7 @@ void useDesktopStyleMetrics()
 
 void prepareApplication()
 {
+    restoreUserEnvironment();
     useDesktopStyleMetrics();
     QCoreApplication::setApplicationVersion(QStringLiteral("106"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvor Ondrel"));

@@ -1,5 +1,6 @@
 #include "console/teacherchangeform.h"
 
+#include "console/elidedbutton.h"
 #include "console/mainwindow.h"
 #include "console/sortbyobjectname.h"
 #include "database/class.h"
@@ -24,13 +25,6 @@ void setLast(QFrame* frame, bool last)
     frame->setProperty("last", last);
     frame->style()->unpolish(frame);
     frame->style()->polish(frame);
-}
-
-// A class name on a button as typed: an '&' is no shortcut marker.
-QString buttonText(const QString& name)
-{
-    QString text = name;
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace
@@ -60,8 +54,8 @@ void TeacherChangeForm::showEvent(QShowEvent* event)
 
 void TeacherChangeForm::refreshClasses(int teacherid)
 {
-    QList<QPushButton*> buttons =
-        findChildren<QPushButton*>(QRegularExpression(QStringLiteral("classLoginButton_*")));
+    QList<ElidedButton*> buttons =
+        findChildren<ElidedButton*>(QRegularExpression(QStringLiteral("classLoginButton_*")));
     std::sort(buttons.begin(), buttons.end(), sortByObjectName);
     QList<QFrame*> frames =
         findChildren<QFrame*>(QRegularExpression(QStringLiteral("classFrame_*")));
@@ -74,12 +68,13 @@ void TeacherChangeForm::refreshClasses(int teacherid)
     auto nextClass = classes.cbegin();
     QFrame* lastShown = nullptr;
     for (int i = 0; i < buttons.size() && i < frames.size(); ++i) {
-        QPushButton* button = buttons.at(i);
+        ElidedButton* button = buttons.at(i);
         QFrame* frame = frames.at(i);
         frame->hide();
         button->hide();
         if (nextClass != classes.cend()) {
-            button->setText(buttonText(nextClass->name));
+            // As typed, elided where it does not fit.
+            button->setName(nextClass->name);
             // One login per click, however often the list was filled. Only
             // the click is ours; the style may watch the button's other signals.
             disconnect(button, &QPushButton::clicked, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include "screens/loginsplashform.h"
 
+#include "console/elidedbutton.h"
 #include "console/filedialogs.h"
 #include "console/mainwindow.h"
 #include "console/sortbyobjectname.h"
@@ -45,39 +46,31 @@ constexpr char FIRMWARE_FAILED_TEXT[] =
 constexpr int DEFAULT_TEACHER_ID = 1;
 constexpr int DEFAULT_CLASS_ID = 1;
 
-// The push buttons of a family ("teacherLoginButton_00", "_01", ...) in the
+// The name buttons of a family ("teacherLoginButton_00", "_01", ...) in the
 // order of their names.
-QList<QPushButton*> buttonFamily(const QWidget* parent, const QString& pattern)
+QList<ElidedButton*> buttonFamily(const QWidget* parent, const QString& pattern)
 {
-    QList<QPushButton*> buttons = parent->findChildren<QPushButton*>(QRegularExpression(pattern));
+    QList<ElidedButton*> buttons = parent->findChildren<ElidedButton*>(QRegularExpression(pattern));
     std::sort(buttons.begin(), buttons.end(), sortByObjectName);
     return buttons;
 }
 
-// A name as a button shows it: an '&' stays an '&' instead of marking the
-// next letter as a keyboard shortcut.
-QString buttonText(const QString& name)
-{
-    QString text = name;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return text;
-}
-
 // Walks the buttons in order together with the items (teachers or classes):
 // each button is hidden first; while items remain, it takes the next one's
-// name, loses its earlier connections, gets what `bind` connects and is
-// shown. Returns how many buttons took an item.
+// name (shown as typed, elided where it does not fit), loses its earlier
+// connections, gets what `bind` connects and is shown. Returns how many
+// buttons took an item.
 template <typename Item, typename Bind>
-int assignButtons(const QList<QPushButton*>& buttons, const QList<Item>& items, Bind bind)
+int assignButtons(const QList<ElidedButton*>& buttons, const QList<Item>& items, Bind bind)
 {
     int assigned = 0;
-    for (QPushButton* button : buttons) {
+    for (ElidedButton* button : buttons) {
         button->hide();
         if (assigned == items.size()) {
             continue;
         }
         const Item& item = items.at(assigned++);
-        button->setText(buttonText(item.name));
+        button->setName(item.name);
         button->disconnect();
         bind(button, item);
         button->show();
@@ -168,11 +161,11 @@ void LoginSplashForm::setVisible(bool visible)
 
 void LoginSplashForm::refreshTeachers()
 {
-    const QList<QPushButton*> buttons = buttonFamily(this, QStringLiteral("teacherLoginButton_*"));
+    const QList<ElidedButton*> buttons = buttonFamily(this, QStringLiteral("teacherLoginButton_*"));
     QList<Teacher> teachers;
     mw->db->forEachTeacher([&teachers](const Teacher& teacher) { teachers.append(teacher); });
 
-    assignButtons(buttons, teachers, [this](QPushButton* button, const Teacher& teacher) {
+    assignButtons(buttons, teachers, [this](ElidedButton* button, const Teacher& teacher) {
         connect(button, &QPushButton::clicked, this, [this, button, teacher] {
             teacherButtonClicked(button, teacher.id, teacher.name);
         });
@@ -181,14 +174,14 @@ void LoginSplashForm::refreshTeachers()
 
 void LoginSplashForm::refreshClasses(int teacherId)
 {
-    const QList<QPushButton*> buttons = buttonFamily(this, QStringLiteral("classLoginButton_*"));
+    const QList<ElidedButton*> buttons = buttonFamily(this, QStringLiteral("classLoginButton_*"));
     QList<Class> classes;
     mw->db->forEachClass(teacherId, [&classes](const Class& c) { classes.append(c); });
 
     // The centred "Add a Class" shows exactly when the teacher has no class.
     ui->addFirstClassButton->show();
     const int offered =
-        assignButtons(buttons, classes, [this, teacherId](QPushButton* button, const Class& c) {
+        assignButtons(buttons, classes, [this, teacherId](ElidedButton* button, const Class& c) {
             const int classId = c.id;
             connect(button, &QPushButton::clicked, this, [this, teacherId, classId] {
                 mw->hideDialog(this);
@@ -203,15 +196,16 @@ void LoginSplashForm::refreshClasses(int teacherId)
     }
 }
 
-void LoginSplashForm::teacherButtonClicked(const QPushButton* button, int teacherId,
+void LoginSplashForm::teacherButtonClicked(const ElidedButton* button, int teacherId,
                                            const QString& name)
 {
     refreshClasses(teacherId);
     mw->loginAddClassForm->teacherId = teacherId;
     ui->selectClassLabel->setText(QStringLiteral("Select a class for ") + name +
                                   QStringLiteral("."));
-    // The built-in teacher keeps to the centred "Add a Class".
-    ui->addClassButton->setVisible(button->text() != QLatin1String("Default Teacher"));
+    // The built-in teacher keeps to the centred "Add a Class"; the button's
+    // name as stored, whatever of it is shown.
+    ui->addClassButton->setVisible(button->name() != QLatin1String("Default Teacher"));
     ui->stackedWidget->setCurrentWidget(ui->classPage);
 }
 

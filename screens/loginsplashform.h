@@ -7,8 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+class ElidedButton;
 class QEvent;
-class QPushButton;
 class QShowEvent;
 class QTimer;
 class SetMACAddressForm;
@@ -66,7 +66,7 @@ private slots:
     void on_privacyPolicyButton_clicked();
 
 private:
-    void teacherButtonClicked(const QPushButton* button, int teacherId, const QString& name);
+    void teacherButtonClicked(const ElidedButton* button, int teacherId, const QString& name);
     void showAddClassDialog();
     void showAboutPage();
     // One step of the searching page's dots.

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QSizePolicy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -143,6 +144,11 @@ SettingsExpanded::SettingsExpanded(TavikDatabaseInterface* db, QWidget* parent)
         connect(combo, &QComboBox::currentTextChanged, this,
                 [this, edit, combo] { typeChanged(edit, combo); });
         connect(deleteButton, &QPushButton::clicked, this, [this, edit] { deleteClicked(edit); });
+        // A hidden delete button (the built-in teacher's first class) keeps
+        // its place, so that the rows' columns stay aligned.
+        QSizePolicy policy = deleteButton->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        deleteButton->setSizePolicy(policy);
         row->hide();
     }
 

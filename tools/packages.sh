@@ -5,7 +5,7 @@ ZO_BUILD_PACKAGES=(
     libxcb1-dev libxcb-randr0-dev pkg-config
     fonts-liberation2 fontconfig base-files iproute2
 )
-ZO_RUN_PACKAGES=(xvfb xauth x11-apps x11-xserver-utils imagemagick)
+ZO_RUN_PACKAGES=(xvfb xauth x11-apps x11-utils x11-xserver-utils imagemagick)
 ZO_TEST_PACKAGES=(zlib1g-dev libbenchmark-dev xvfb xauth faketime fonts-dejavu-core)
 
 # Installs whichever of the given packages are missing. Needs root or sudo.

@@ -1,6 +1,7 @@
 #include "console/desktopscale.h"
 #include "console/desktopshortcut.h"
 #include "console/ownaddress.h"
+#include "console/screenscaling.h"
 #include "console/startup.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <cmath>
 #include <memory>
+
+Q_DECLARE_METATYPE(QMargins)
 
 // What the program does before its window exists: the per-user data
 // directory and the once-per-user desktop alias, the screen scaling and font
@@ -38,6 +42,10 @@ private slots:
 
     void screenScaling_data();
     void screenScaling();
+    void platformAndScaling_data();
+    void platformAndScaling();
+    void userFactorOnlyWhenSane_data();
+    void userFactorOnlyWhenSane();
     void desktopScaleFactor_data();
     void desktopScaleFactor();
     void xftResolution_data();
@@ -227,81 +235,130 @@ void TestStartup::noDesktopDirectoryStillSetsTheMarker()
     QVERIFY(QFile::exists(dataDirectory() + QStringLiteral("/firstrun")));
 }
 
+namespace {
+
+QProcessEnvironment environmentOf(const QStringList& entries)
+{
+    QProcessEnvironment env;
+    for (const QString& entry : entries) {
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    }
+    return env;
+}
+
+// A desktop as the X server would tell it: its resolution, the work area and,
+// where the window manager says it, the frame it gives a window.
+DesktopScale desktopOf(int dotsPerInch, const QSize& workArea, const QVariant& frame)
+{
+    DesktopScale desktop;
+    desktop.dotsPerInch = dotsPerInch;
+    desktop.workArea = QRect(QPoint(0, 0), workArea);
+    desktop.screenName = QStringLiteral("DP-1");
+    desktop.frameKnown = frame.isValid();
+    desktop.frame = frame.value<QMargins>();
+    return desktop;
+}
+
+const QStringList PROGRAM{QStringLiteral("zelvor-ondrel")};
+
+} // namespace
+
 void TestStartup::screenScaling_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<int>("desktopDpi");
     QTest::addColumn<QSize>("workArea");
+    // The frame that the window manager tells; none where invalid.
+    QTest::addColumn<QVariant>("frame");
     QTest::addColumn<qreal>("factor");
     QTest::addColumn<bool>("asksDesktop");
     // Variables that the debug log must name, as taken or not followed.
     QTest::addColumn<QStringList>("noted");
+    // Whether a warning says that the window does not fit even so.
+    QTest::addColumn<bool>("tooSmall");
 
     const QSize fullHd(1920, 1080);
     const QSize qhd(2560, 1440);
     const QSize uhd(3840, 2160);
     const QStringList none;
-    QTest::newRow("no desktop") << none << 0 << QSize() << 1.0 << true << none;
-    QTest::newRow("ordinary desktop") << none << 96 << fullHd << 1.0 << true << none;
-    QTest::newRow("a quarter more stays at one") << none << 120 << qhd << 1.0 << true << none;
-    QTest::newRow("one and a half rounds up to two") << none << 144 << qhd << 2.0 << true << none;
-    QTest::newRow("twice the scale") << none << 192 << uhd << 2.0 << true << none;
-    QTest::newRow("three times the scale") << none << 288 << uhd << 3.0 << true << none;
-    QTest::newRow("four times is taken as three") << none << 384 << uhd << 3.0 << true << none;
-    // The window fits: 1024 x 685 window pixels at the factor.
-    QTest::newRow("one and a half on full HD fits at one")
-        << none << 144 << fullHd << 1.0 << true << none;
-    QTest::newRow("twice on full HD fits at one") << none << 192 << fullHd << 1.0 << true << none;
-    QTest::newRow("three times on QHD fits at two") << none << 288 << qhd << 2.0 << true << none;
-    QTest::newRow("a work area the window just fits")
-        << none << 192 << QSize(2048, 1370) << 2.0 << true << none;
-    QTest::newRow("a work area one pixel short")
-        << none << 192 << QSize(2048, 1369) << 1.0 << true << none;
+    const QVariant untold;
+    const auto row = [](const char* name, const QStringList& environment, int dpi,
+                        const QSize& area, qreal factor, bool asks, const QStringList& noted,
+                        const QVariant& frame = QVariant(), bool tooSmall = false) {
+        QTest::newRow(name) << environment << dpi << area << frame << factor << asks << noted
+                            << tooSmall;
+    };
+    row("no desktop", none, 0, QSize(), 1.0, true, none);
+    row("ordinary desktop", none, 96, fullHd, 1.0, true, none);
+    row("a quarter more stays at one", none, 120, qhd, 1.0, true, none);
+    row("one and a half rounds up to two", none, 144, qhd, 2.0, true, none);
+    row("twice the scale", none, 192, uhd, 2.0, true, none);
+    row("three times the scale", none, 288, uhd, 3.0, true, none);
+    row("four times is taken as three", none, 384, QSize(5120, 2880), 3.0, true, none);
+    // The window fits with a title bar: 1024 x 685 window pixels at the
+    // factor, and 32 pixels per unit of the desktop's scale above them where
+    // the window manager does not tell its frame.
+    row("one and a half on full HD fits at one", none, 144, fullHd, 1.0, true, none);
+    row("twice on full HD fits at one", none, 192, fullHd, 1.0, true, none);
+    row("three times on QHD: a title bar at three times leaves room only at one", none, 288, qhd,
+        1.0, true, none);
+    row("a work area the window and a title bar just fit", none, 192, QSize(2048, 1370 + 64), 2.0,
+        true, none);
+    row("a work area one pixel short", none, 192, QSize(2048, 1370 + 63), 1.0, true, none);
+    row("no room for a title bar at all", none, 192, QSize(2048, 1370), 1.0, true, none);
+    row("150 % on QHD with a 48 px panel", none, 144, QSize(2560, 1440 - 48), 1.0, true, none);
+    row("150 % on 2560 x 1600 with a 48 px panel", none, 144, QSize(2560, 1600 - 48), 2.0, true,
+        none);
+    row("300 % on 4K with a panel", none, 288, QSize(3840, 2160 - 132), 2.0, true, none);
+    // The window manager's own frame in place of the allowance.
+    row("a thin frame where the allowance would not fit", none, 192, QSize(2560, 1420), 2.0, true,
+        none, QVariant::fromValue(QMargins(2, 24, 2, 2)));
+    row("a tall frame where the allowance would fit", none, 144, QSize(2560, 1552), 1.0, true, none,
+        QVariant::fromValue(QMargins(0, 200, 0, 0)));
+    row("a frame's sides count for the width", none, 192, QSize(2060, 2000), 1.0, true, none,
+        QVariant::fromValue(QMargins(8, 30, 8, 8)));
+    row("no frame at all", none, 192, QSize(2048, 1370), 2.0, true, none,
+        QVariant::fromValue(QMargins()));
+    // Even factor 1 does not fit: said with the sizes.
+    row("a netbook", none, 96, QSize(1024, 600), 1.0, true, none, untold, true);
+    row("a projector with a panel", none, 96, QSize(1280, 720 - 48), 1.0, true, none, untold, true);
     // What desktops and users set.
-    QTest::newRow("the user's font resolution is the desktop's")
-        << QStringList{"QT_FONT_DPI=192"} << 96 << uhd << 2.0 << true << QStringList{"QT_FONT_DPI"};
-    QTest::newRow("KDE Plasma at twice the scale")
-        << QStringList{"QT_AUTO_SCREEN_SCALE_FACTOR=0", "QT_SCREEN_SCALE_FACTORS=DP-1=2;"} << 192
-        << uhd << 2.0 << true
-        << QStringList{"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"};
-    QTest::newRow("KDE Plasma at twice the scale on full HD")
-        << QStringList{"QT_AUTO_SCREEN_SCALE_FACTOR=0", "QT_SCREEN_SCALE_FACTORS=DP-1=2;"} << 192
-        << fullHd << 1.0 << true
-        << QStringList{"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"};
-    QTest::newRow("screen factors replace the desktop's")
-        << QStringList{"QT_SCREEN_SCALE_FACTORS=DP-1=2"} << 96 << uhd << 2.0 << true
-        << QStringList{"QT_SCREEN_SCALE_FACTORS"};
-    QTest::newRow("screen factors in the screens' order")
-        << QStringList{"QT_SCREEN_SCALE_FACTORS=2;1"} << 96 << uhd << 2.0 << true
-        << QStringList{"QT_SCREEN_SCALE_FACTORS"};
-    QTest::newRow("another screen's factor")
-        << QStringList{"QT_SCREEN_SCALE_FACTORS=HDMI-1=2"} << 96 << uhd << 1.0 << true
-        << QStringList{"QT_SCREEN_SCALE_FACTORS"};
-    QTest::newRow("a screen factor of one and a half rounds as the desktop's")
-        << QStringList{"QT_SCREEN_SCALE_FACTORS=DP-1=1.5"} << 96 << qhd << 2.0 << true
-        << QStringList{"QT_SCREEN_SCALE_FACTORS"};
-    QTest::newRow("the user's scale factor multiplies")
-        << QStringList{"QT_SCALE_FACTOR=1.5"} << 192 << uhd << 3.0 << true
-        << QStringList{"QT_SCALE_FACTOR"};
-    QTest::newRow("the user's scale factor 1 keeps the desktop's")
-        << QStringList{"QT_SCALE_FACTOR=1"} << 192 << uhd << 2.0 << true
-        << QStringList{"QT_SCALE_FACTOR"};
-    QTest::newRow("the user's scale factor counts for the fit")
-        << QStringList{"QT_SCALE_FACTOR=1.5"} << 192 << qhd << 1.5 << true
-        << QStringList{"QT_SCALE_FACTOR"};
-    QTest::newRow("never below one") << QStringList{"QT_SCALE_FACTOR=0.5"} << 96 << fullHd << 1.0
-                                     << true << QStringList{"QT_SCALE_FACTOR"};
-    QTest::newRow("a rounding policy is not followed")
-        << QStringList{"QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough"} << 96 << fullHd << 1.0 << true
-        << QStringList{"QT_SCALE_FACTOR_ROUNDING_POLICY"};
-    QTest::newRow("an adjustment policy is not followed")
-        << QStringList{"QT_DPI_ADJUSTMENT_POLICY=DontAdjustDpi"} << 192 << uhd << 2.0 << true
-        << QStringList{"QT_DPI_ADJUSTMENT_POLICY"};
-    QTest::newRow("scaling turned off") << QStringList{"QT_ENABLE_HIGHDPI_SCALING=0"} << 192 << uhd
-                                        << 1.0 << false << QStringList{"QT_ENABLE_HIGHDPI_SCALING"};
-    QTest::newRow("scaling turned off, the user's factor still multiplies")
-        << QStringList{"QT_ENABLE_HIGHDPI_SCALING=0", "QT_SCALE_FACTOR=2"} << 192 << uhd << 2.0
-        << false << QStringList{"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR"};
+    row("the user's font resolution is the desktop's", {"QT_FONT_DPI=192"}, 96, uhd, 2.0, true,
+        {"QT_FONT_DPI"});
+    row("KDE Plasma at twice the scale",
+        {"QT_AUTO_SCREEN_SCALE_FACTOR=0", "QT_SCREEN_SCALE_FACTORS=DP-1=2;"}, 192, uhd, 2.0, true,
+        {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"});
+    row("KDE Plasma at twice the scale on full HD",
+        {"QT_AUTO_SCREEN_SCALE_FACTOR=0", "QT_SCREEN_SCALE_FACTORS=DP-1=2;"}, 192, fullHd, 1.0,
+        true, {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"});
+    row("screen factors replace the desktop's", {"QT_SCREEN_SCALE_FACTORS=DP-1=2"}, 96, uhd, 2.0,
+        true, {"QT_SCREEN_SCALE_FACTORS"});
+    row("screen factors in the screens' order", {"QT_SCREEN_SCALE_FACTORS=2;1"}, 96, uhd, 2.0, true,
+        {"QT_SCREEN_SCALE_FACTORS"});
+    row("another screen's factor", {"QT_SCREEN_SCALE_FACTORS=HDMI-1=2"}, 96, uhd, 1.0, true,
+        {"QT_SCREEN_SCALE_FACTORS"});
+    row("a screen factor of one and a half rounds as the desktop's",
+        {"QT_SCREEN_SCALE_FACTORS=DP-1=1.5"}, 96, qhd, 2.0, true, {"QT_SCREEN_SCALE_FACTORS"});
+    row("an endless screen factor gives none", {"QT_SCREEN_SCALE_FACTORS=DP-1=inf"}, 96, uhd, 1.0,
+        true, {"QT_SCREEN_SCALE_FACTORS"});
+    row("the user's scale factor multiplies", {"QT_SCALE_FACTOR=1.5"}, 192, uhd, 3.0, true,
+        {"QT_SCALE_FACTOR"});
+    row("the user's scale factor 1 keeps the desktop's", {"QT_SCALE_FACTOR=1"}, 192, uhd, 2.0, true,
+        {"QT_SCALE_FACTOR"});
+    row("the user's scale factor counts for the fit", {"QT_SCALE_FACTOR=1.5"}, 192, qhd, 1.5, true,
+        {"QT_SCALE_FACTOR"});
+    row("the user's scale factor counts at factor one too", {"QT_SCALE_FACTOR=1.5"}, 96,
+        QSize(1366, 768), 1.5, true, {"QT_SCALE_FACTOR"}, untold, true);
+    row("never below one", {"QT_SCALE_FACTOR=0.5"}, 96, fullHd, 1.0, true, {"QT_SCALE_FACTOR"});
+    row("a rounding policy is not followed", {"QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough"}, 96,
+        fullHd, 1.0, true, {"QT_SCALE_FACTOR_ROUNDING_POLICY"});
+    row("an adjustment policy is not followed", {"QT_DPI_ADJUSTMENT_POLICY=DontAdjustDpi"}, 192,
+        uhd, 2.0, true, {"QT_DPI_ADJUSTMENT_POLICY"});
+    row("scaling turned off", {"QT_ENABLE_HIGHDPI_SCALING=0"}, 192, uhd, 1.0, false,
+        {"QT_ENABLE_HIGHDPI_SCALING"});
+    row("scaling turned off, the user's factor still multiplies",
+        {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_SCALE_FACTOR=2"}, 192, uhd, 2.0, false,
+        {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR"});
 }
 
 void TestStartup::screenScaling()
@@ -309,23 +366,21 @@ void TestStartup::screenScaling()
     QFETCH(QStringList, environment);
     QFETCH(int, desktopDpi);
     QFETCH(QSize, workArea);
+    QFETCH(QVariant, frame);
     QFETCH(qreal, factor);
     QFETCH(bool, asksDesktop);
     QFETCH(QStringList, noted);
+    QFETCH(bool, tooSmall);
 
-    QProcessEnvironment env;
-    for (const QString& entry : environment) {
-        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-    }
+    // On an X display.
+    environment << QStringLiteral("DISPLAY=:0");
     bool asked = false;
-    const ScreenScaling plan = planScreenScaling(env, [&asked, desktopDpi, workArea] {
-        asked = true;
-        DesktopScale desktop;
-        desktop.dotsPerInch = desktopDpi;
-        desktop.workArea = QRect(QPoint(0, 0), workArea);
-        desktop.screenName = QStringLiteral("DP-1");
-        return desktop;
-    });
+    const ScreenScaling plan =
+        planScreenScaling(environmentOf(environment), PROGRAM, false, [&](const QByteArray&) {
+            asked = true;
+            return desktopOf(desktopDpi, workArea, frame);
+        });
+    QCOMPARE(plan.road, ScreenScaling::Road::X);
     QCOMPARE(plan.factor, factor);
     // Text at one point per window pixel, whatever the factor.
     QCOMPARE(plan.fontDpi, QByteArray::number(ONE_POINT_PER_PIXEL));
@@ -335,6 +390,191 @@ void TestStartup::screenScaling()
     for (const QString& variable : noted) {
         QVERIFY2(notes.contains(variable), qPrintable(notes));
     }
+    const QString warnings = plan.warnings.join(QLatin1Char('\n'));
+    QCOMPARE(plan.warnings.size(), tooSmall ? 1 : 0);
+    if (tooSmall) {
+        // With the sizes: the work area's among them.
+        QVERIFY2(warnings.contains(
+                     QStringLiteral("%1 x %2").arg(workArea.width()).arg(workArea.height())),
+                 qPrintable(warnings));
+    }
+}
+
+void TestStartup::platformAndScaling_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    // Whether Qt's Wayland platform plugin is installed.
+    QTest::addColumn<bool>("plugin");
+    // What Qt would run on by itself, what it will run on, and what the
+    // program sets for itself for that.
+    QTest::addColumn<QByteArray>("qtPlatform");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("forced");
+    // The X display whose desktop is asked; empty when none is.
+    QTest::addColumn<QByteArray>("askedDisplay");
+    QTest::addColumn<qreal>("factor");
+
+    // Every desktop here is at twice the scale on a 4K screen, with X
+    // displays as a Wayland session has them for XWayland.
+    const QStringList xorg{"XDG_SESSION_TYPE=x11", "DISPLAY=:0"};
+    const QStringList plasma{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE",
+                             "XDG_SESSION_DESKTOP=KDE", "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:1"};
+    const QStringList gnome{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=ubuntu:GNOME",
+                            "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:1"};
+    const QStringList gnomeSession{"XDG_SESSION_TYPE=wayland", "XDG_SESSION_DESKTOP=gnome",
+                                   "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:1"};
+    const QStringList pureWayland{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=sway",
+                                  "WAYLAND_DISPLAY=wayland-1"};
+    const QStringList none;
+    const QByteArray xcb("xcb");
+    const QByteArray wayland("wayland");
+    const QByteArray notForced;
+    const QByteArray notAsked;
+    const auto with = [](QStringList list, const QStringList& more) { return list << more; };
+    const auto platform = [](const char* name) {
+        return QStringList{QStringLiteral("zelvor-ondrel"), QStringLiteral("-platform"),
+                           QLatin1String(name)};
+    };
+
+    QTest::newRow("X session") << xorg << PROGRAM << true << xcb << xcb << notForced
+                               << QByteArray(":0") << 2.0;
+    QTest::newRow("no session type") << QStringList{"DISPLAY=:0"} << PROGRAM << false << xcb << xcb
+                                     << notForced << QByteArray(":0") << 2.0;
+    // Qt would run natively with its plugin; the program keeps to XWayland,
+    // fitted as on X.
+    QTest::newRow("Plasma on Wayland with Qt's Wayland plugin")
+        << plasma << PROGRAM << true << wayland << xcb << xcb << QByteArray(":1") << 2.0;
+    QTest::newRow("Plasma on Wayland without Qt's Wayland plugin")
+        << plasma << PROGRAM << false << xcb << xcb << xcb << QByteArray(":1") << 2.0;
+    // Qt 5.15 keeps to X on GNOME by itself; not every build does.
+    QTest::newRow("GNOME on Wayland")
+        << gnome << PROGRAM << true << xcb << xcb << xcb << QByteArray(":1") << 2.0;
+    QTest::newRow("GNOME on Wayland, named by the session")
+        << gnomeSession << PROGRAM << true << xcb << xcb << xcb << QByteArray(":1") << 2.0;
+    // Natively on Wayland the compositor alone scales.
+    QTest::newRow("Wayland without XWayland")
+        << pureWayland << PROGRAM << true << wayland << wayland << notForced << notAsked << 1.0;
+    QTest::newRow("Wayland asked for in the environment")
+        << with(plasma, {"QT_QPA_PLATFORM=wayland"}) << PROGRAM << true << wayland << wayland
+        << notForced << notAsked << 1.0;
+    QTest::newRow("Wayland asked for, the user's factor alone")
+        << with(plasma, {"QT_QPA_PLATFORM=wayland", "QT_SCALE_FACTOR=1.5"}) << PROGRAM << true
+        << wayland << wayland << notForced << notAsked << 1.5;
+    QTest::newRow("-platform wayland") << plasma << platform("wayland") << true << wayland
+                                       << wayland << notForced << notAsked << 1.0;
+    QTest::newRow("--platform wayland-egl")
+        << plasma
+        << QStringList{QStringLiteral("zelvor-ondrel"), QStringLiteral("--platform"),
+                       QStringLiteral("wayland-egl")}
+        << true << QByteArray("wayland-egl") << QByteArray("wayland-egl") << notForced << notAsked
+        << 1.0;
+    QTest::newRow("a list with Wayland first and its plugin")
+        << with(plasma, {"QT_QPA_PLATFORM=wayland;xcb"}) << PROGRAM << true << wayland << wayland
+        << notForced << notAsked << 1.0;
+    QTest::newRow("a list with Wayland first without its plugin")
+        << with(plasma, {"QT_QPA_PLATFORM=wayland;xcb"}) << PROGRAM << false << xcb << xcb
+        << notForced << QByteArray(":1") << 2.0;
+    QTest::newRow("Wayland asked for on X, no compositor to connect to")
+        << with(xorg, {"QT_QPA_PLATFORM=wayland:option;xcb:option"}) << PROGRAM << true << xcb
+        << xcb << notForced << QByteArray(":0") << 2.0;
+    QTest::newRow("-platform xcb on a Wayland session")
+        << plasma << platform("xcb") << true << xcb << xcb << notForced << QByteArray(":1") << 2.0;
+    QTest::newRow("-platform before QT_QPA_PLATFORM")
+        << with(plasma, {"QT_QPA_PLATFORM=wayland"}) << platform("xcb") << true << xcb << xcb
+        << notForced << QByteArray(":1") << 2.0;
+    QTest::newRow("-platform offscreen on a Wayland session")
+        << plasma << platform("offscreen") << true << QByteArray("offscreen")
+        << QByteArray("offscreen") << notForced << notAsked << 1.0;
+    QTest::newRow("-display before DISPLAY")
+        << xorg
+        << QStringList{QStringLiteral("zelvor-ondrel"), QStringLiteral("-display"),
+                       QStringLiteral(":7")}
+        << false << xcb << xcb << notForced << QByteArray(":7") << 2.0;
+    // No X display to ask, none to scale for.
+    QTest::newRow("nothing at all")
+        << none << PROGRAM << false << xcb << xcb << notForced << notAsked << 1.0;
+}
+
+void TestStartup::platformAndScaling()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, plugin);
+    QFETCH(QByteArray, qtPlatform);
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, forced);
+    QFETCH(QByteArray, askedDisplay);
+    QFETCH(qreal, factor);
+
+    bool asked = false;
+    QByteArray display;
+    const ScreenScaling plan = planScreenScaling(
+        environmentOf(environment), arguments, plugin, [&](const QByteArray& name) {
+            asked = true;
+            display = name;
+            return desktopOf(192, QSize(3840, 2160), QVariant());
+        });
+    QCOMPARE(plan.qtPlatform, qtPlatform);
+    QCOMPARE(plan.platform, platform);
+    QCOMPARE(plan.forcedPlatform, forced);
+    QCOMPARE(plan.factor, factor);
+    QCOMPARE(plan.fontDpi, QByteArray::number(ONE_POINT_PER_PIXEL));
+    const bool onX = platform == "xcb";
+    const bool onWayland = platform.startsWith("wayland");
+    QCOMPARE(plan.road, onX         ? ScreenScaling::Road::X
+                        : onWayland ? ScreenScaling::Road::Wayland
+                                    : ScreenScaling::Road::Other);
+    // Never two scalings: the desktop's scale is read only on X; natively on
+    // Wayland the compositor's applies alone (the user's own factor aside).
+    QCOMPARE(asked, onX && !askedDisplay.isEmpty());
+    QCOMPARE(display, askedDisplay);
+    if (onWayland) {
+        QVERIFY2(plan.notes.join(QLatin1Char('\n')).contains(QLatin1String("compositor")),
+                 qPrintable(plan.notes.join(QLatin1Char('\n'))));
+    }
+    if (!forced.isEmpty()) {
+        QVERIFY2(plan.notes.join(QLatin1Char('\n')).contains(QLatin1String("XWayland")),
+                 qPrintable(plan.notes.join(QLatin1Char('\n'))));
+    }
+}
+
+void TestStartup::userFactorOnlyWhenSane_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qreal>("factor");
+    QTest::addColumn<bool>("ignored");
+    // At twice the scale on a 4K screen the desktop gives 2.
+    QTest::newRow("half") << "0.5" << 1.0 << false;
+    QTest::newRow("one and a half") << "1.5" << 3.0 << false;
+    QTest::newRow("four") << "4" << 4.0 << false;
+    QTest::newRow("a little below half") << "0.49" << 2.0 << true;
+    QTest::newRow("above four") << "4.5" << 2.0 << true;
+    QTest::newRow("a billion") << "1e9" << 2.0 << true;
+    QTest::newRow("endless") << "inf" << 2.0 << true;
+    QTest::newRow("not a number") << "nan" << 2.0 << true;
+    QTest::newRow("negative") << "-2" << 2.0 << true;
+    QTest::newRow("zero") << "0" << 2.0 << true;
+    QTest::newRow("a word") << "large" << 2.0 << true;
+    QTest::newRow("empty") << "" << 2.0 << true;
+}
+
+void TestStartup::userFactorOnlyWhenSane()
+{
+    QFETCH(QString, value);
+    QFETCH(qreal, factor);
+    QFETCH(bool, ignored);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), value);
+    const ScreenScaling plan = planScreenScaling(env, PROGRAM, false, [](const QByteArray&) {
+        return desktopOf(192, QSize(3840, 2160), QVariant());
+    });
+    QCOMPARE(plan.factor, factor);
+    QVERIFY(std::isfinite(plan.factor));
+    const QString warnings = plan.warnings.join(QLatin1Char('\n'));
+    QCOMPARE(warnings.contains(QStringLiteral("QT_SCALE_FACTOR=%1 is ignored").arg(value)),
+             ignored);
 }
 
 void TestStartup::desktopScaleFactor_data()

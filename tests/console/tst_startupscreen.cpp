@@ -1,27 +1,40 @@
+#include "console/desktopscale.h"
 #include "console/mainwindow.h"
 #include "console/startup.h"
+#include "screens/loginsplashform.h"
+#include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
+#include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <poll.h>
 #include <string>
+#include <thread>
 #include <xcb/xcb.h>
+
+Q_DECLARE_METATYPE(QMargins)
 
 // The program's start-up on real X screens, from the desktop's resources to
 // the window: an Xvfb screen of a given size with the desktop's Xft.dpi on its
 // root window (and a work area where a row gives one), the environment that a
 // desktop or a user sets, and the program started as main starts it, in a
 // process of its own (Qt settles its scale once per process). The window's
-// size is measured by the X server. The program binds its port and
-// broadcasts, so the test runs in a network namespace of its own.
+// size is measured by the X server. A program that the console starts (the
+// desktop's URL opener, for the About page's links) gets the user's
+// environment, not the console's own settings. The program binds its port
+// and broadcasts, so the test runs in a network namespace of its own.
 class TestStartupScreen : public QObject {
     Q_OBJECT
 
@@ -29,11 +42,18 @@ private slots:
     void initTestCase();
     void windowOnTheScreen_data();
     void windowOnTheScreen();
+    void frameFromTheWindowManager_data();
+    void frameFromTheWindowManager();
 };
 
 namespace {
 
 constexpr char AS_PROGRAM[] = "--as-program";
+// What the program is told on its standard input once its window is shown:
+// open the About page's privacy-policy link with the desktop's URL opener.
+constexpr char OPEN_LINK[] = "open-link";
+// Where the stand-in URL opener writes down its environment.
+constexpr char OPENER_RECORD_VARIABLE[] = "ZO_OPENER_RECORD";
 // Stands for the display's name in a row's command line.
 constexpr char DISPLAY_NAME[] = "DISPLAY_NAME";
 constexpr int WAIT_MS = 60000;
@@ -144,6 +164,134 @@ private:
     xcb_window_t root = 0;
 };
 
+// Stands in for a window manager in one thing only: it tells the frame it
+// would give a window when a client asks (_NET_REQUEST_FRAME_EXTENTS), as the
+// desktop conventions have it. It manages nothing, so windows show as they
+// are. Answers on a thread of its own while the program starts.
+class FrameTeller {
+public:
+    FrameTeller() = default;
+    FrameTeller(const FrameTeller&) = delete;
+    FrameTeller& operator=(const FrameTeller&) = delete;
+    ~FrameTeller()
+    {
+        stopping = true;
+        if (thread.joinable()) {
+            thread.join();
+        }
+        if (connection != nullptr) {
+            xcb_disconnect(connection);
+        }
+    }
+
+    // `answers` false: it claims to estimate frames but never does.
+    bool start(const QByteArray& display, const QMargins& frame, bool answers = true)
+    {
+        connection = xcb_connect(display.constData(), nullptr);
+        if (xcb_connection_has_error(connection) != 0) {
+            return false;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t root = screen->root;
+        request = atom("_NET_REQUEST_FRAME_EXTENTS");
+        extents = atom("_NET_FRAME_EXTENTS");
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        const xcb_atom_t supported[] = {atom("_NET_SUPPORTED"), request, extents};
+        const xcb_window_t checkWindow = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, checkWindow, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        for (const xcb_window_t window : {root, checkWindow}) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, check, XCB_ATOM_WINDOW,
+                                32, 1, &checkWindow);
+        }
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, supported[0], XCB_ATOM_ATOM,
+                            32, 2, supported + 1);
+        // Requests are sent to the root window for whoever watches its
+        // children.
+        const uint32_t events[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, events);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        sides = {uint32_t(frame.left()), uint32_t(frame.right()), uint32_t(frame.top()),
+                 uint32_t(frame.bottom())};
+        answering = answers;
+        thread = std::thread([this] { run(); });
+        return true;
+    }
+
+    int requests() const { return asked; }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    void run()
+    {
+        pollfd wait = {xcb_get_file_descriptor(connection), POLLIN, 0};
+        while (!stopping && xcb_connection_has_error(connection) == 0) {
+            poll(&wait, 1, 50);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                if ((event->response_type & ~0x80) == XCB_CLIENT_MESSAGE &&
+                    message->type == request) {
+                    ++asked;
+                    if (answering) {
+                        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, message->window,
+                                            extents, XCB_ATOM_CARDINAL, 32, 4, sides.data());
+                        xcb_flush(connection);
+                    }
+                }
+                std::free(event);
+            }
+        }
+    }
+
+    xcb_connection_t* connection = nullptr;
+    xcb_atom_t request = XCB_ATOM_NONE;
+    xcb_atom_t extents = XCB_ATOM_NONE;
+    std::array<uint32_t, 4> sides{};
+    bool answering = true;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> asked{0};
+    std::thread thread;
+};
+
+// The environment that the stand-in URL opener wrote down, by name.
+QMap<QString, QString> readEnvironment(const QString& path)
+{
+    QMap<QString, QString> environment;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            const int equals = line.indexOf('=');
+            if (equals > 0) {
+                environment.insert(QString::fromUtf8(line.left(equals)),
+                                   QString::fromUtf8(line.mid(equals + 1)));
+            }
+        }
+    }
+    return environment;
+}
+
+// Qt's variables of an environment, the ones the console sets for itself
+// among them.
+QMap<QString, QString> qtVariables(const QMap<QString, QString>& environment)
+{
+    QMap<QString, QString> qt;
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("QT_"))) {
+            qt.insert(it.key(), it.value());
+        }
+    }
+    return qt;
+}
+
 } // namespace
 
 void TestStartupScreen::initTestCase()
@@ -157,6 +305,9 @@ void TestStartupScreen::windowOnTheScreen_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<int>("xftDpi");
     QTest::addColumn<QRect>("workArea");
+    // The frame a window manager tells on request; none is there when
+    // invalid.
+    QTest::addColumn<QVariant>("frame");
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QStringList>("arguments");
     // What the window then is: its size in the screen's pixels, its device
@@ -167,63 +318,105 @@ void TestStartupScreen::windowOnTheScreen_data()
 
     const QSize fullHd(1920, 1080);
     const QSize qhd(2560, 1440);
+    const QSize wqxga(2560, 1600);
     const QSize uhd(3840, 2160);
     const QSize atOne(1024, 685);
     const QSize atTwo(2048, 1370);
     const QSize atThree(3072, 2055);
     const QStringList none;
+    const QVariant noManager;
     const QStringList kde{QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR=0"),
                           QStringLiteral("QT_SCREEN_SCALE_FACTORS=screen=2;")};
+    // A Plasma session on Wayland, with XWayland's display; no compositor
+    // answers here.
+    const QStringList plasmaWayland{QStringLiteral("XDG_SESSION_TYPE=wayland"),
+                                    QStringLiteral("XDG_CURRENT_DESKTOP=KDE"),
+                                    QStringLiteral("XDG_SESSION_DESKTOP=KDE"),
+                                    QStringLiteral("WAYLAND_DISPLAY=wayland-zo-none")};
+    // A 48 px panel along the bottom.
+    const auto panel = [](const QSize& screen) {
+        return QRect(0, 0, screen.width(), screen.height() - 48);
+    };
 
     QTest::newRow("ordinary desktop")
-        << fullHd << 96 << QRect() << none << none << atOne << 1.0 << 16;
+        << fullHd << 96 << QRect() << noManager << none << none << atOne << 1.0 << 16;
     QTest::newRow("150 % on full HD")
-        << fullHd << 144 << QRect() << none << none << atOne << 1.0 << 16;
+        << fullHd << 144 << QRect() << noManager << none << none << atOne << 1.0 << 16;
     QTest::newRow("200 % on full HD")
-        << fullHd << 192 << QRect() << none << none << atOne << 1.0 << 16;
-    QTest::newRow("150 % on QHD") << qhd << 144 << QRect() << none << none << atTwo << 2.0 << 32;
-    QTest::newRow("200 % on QHD") << qhd << 192 << QRect() << none << none << atTwo << 2.0 << 32;
-    QTest::newRow("200 % on 4K") << uhd << 192 << QRect() << none << none << atTwo << 2.0 << 32;
-    QTest::newRow("300 % on 4K") << uhd << 288 << QRect() << none << none << atThree << 3.0 << 48;
-    QTest::newRow("200 % on a screen the window just fits")
-        << atTwo << 192 << QRect() << none << none << atTwo << 2.0 << 32;
+        << fullHd << 192 << QRect() << noManager << none << none << atOne << 1.0 << 16;
+    QTest::newRow("150 % on QHD") << qhd << 144 << QRect() << noManager << none << none << atTwo
+                                  << 2.0 << 32;
+    QTest::newRow("200 % on QHD") << qhd << 192 << QRect() << noManager << none << none << atTwo
+                                  << 2.0 << 32;
+    QTest::newRow("200 % on 4K") << uhd << 192 << QRect() << noManager << none << none << atTwo
+                                 << 2.0 << 32;
+    QTest::newRow("300 % on 4K") << uhd << 288 << QRect() << noManager << none << none << atThree
+                                 << 3.0 << 48;
+    // The window with a title bar: 64 pixels at 200 % where no window
+    // manager tells its frame.
+    QTest::newRow("200 % on a screen the window and a title bar just fit")
+        << QSize(2048, 1370 + 64) << 192 << QRect() << noManager << none << none << atTwo << 2.0
+        << 32;
+    QTest::newRow("200 % on a screen without room for a title bar")
+        << atTwo << 192 << QRect() << noManager << none << none << atOne << 1.0 << 16;
     QTest::newRow("200 % on QHD with a panel that leaves too little room")
-        << qhd << 192 << QRect(0, 80, 2560, 1360) << none << none << atOne << 1.0 << 16;
+        << qhd << 192 << QRect(0, 80, 2560, 1360) << noManager << none << none << atOne << 1.0
+        << 16;
+    QTest::newRow("150 % on QHD with a 48 px panel")
+        << qhd << 144 << panel(qhd) << noManager << none << none << atOne << 1.0 << 16;
+    QTest::newRow("150 % on 2560 x 1600 with a 48 px panel")
+        << wqxga << 144 << panel(wqxga) << noManager << none << none << atTwo << 2.0 << 32;
+    QTest::newRow("300 % on 4K with a panel") << uhd << 288 << QRect(0, 0, 3840, 2160 - 132)
+                                              << noManager << none << none << atTwo << 2.0 << 32;
+    // The window manager's own frame in place of the allowance.
+    QTest::newRow("200 % with a thin frame where the allowance would not fit")
+        << QSize(2560, 1420) << 192 << QRect() << QVariant::fromValue(QMargins(2, 24, 2, 2)) << none
+        << none << atTwo << 2.0 << 32;
+    QTest::newRow("150 % with a panel and a tall frame where the allowance would fit")
+        << wqxga << 144 << panel(wqxga) << QVariant::fromValue(QMargins(0, 200, 0, 0)) << none
+        << none << atOne << 1.0 << 16;
     QTest::newRow("KDE Plasma at 200 % on 4K")
-        << uhd << 192 << QRect() << kde << none << atTwo << 2.0 << 32;
+        << uhd << 192 << QRect() << noManager << kde << none << atTwo << 2.0 << 32;
     QTest::newRow("KDE Plasma at 200 % on full HD")
-        << fullHd << 192 << QRect() << kde << none << atOne << 1.0 << 16;
+        << fullHd << 192 << QRect() << noManager << kde << none << atOne << 1.0 << 16;
+    // On a Wayland session the program runs on XWayland, fitted as on X.
+    QTest::newRow("KDE Plasma on Wayland at 200 % on 4K")
+        << uhd << 192 << QRect() << noManager << plasmaWayland << none << atTwo << 2.0 << 32;
     QTest::newRow("rounding policy PassThrough on an ordinary desktop")
-        << fullHd << 96 << QRect()
+        << fullHd << 96 << QRect() << noManager
         << QStringList{QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough")} << none
         << atOne << 1.0 << 16;
     QTest::newRow("rounding policy RoundPreferFloor at 150 %")
-        << qhd << 144 << QRect()
+        << qhd << 144 << QRect() << noManager
         << QStringList{QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY=RoundPreferFloor")} << none
         << atTwo << 2.0 << 32;
     QTest::newRow("adjustment policy DontAdjustDpi at 200 %")
-        << uhd << 192 << QRect()
+        << uhd << 192 << QRect() << noManager
         << QStringList{QStringLiteral("QT_DPI_ADJUSTMENT_POLICY=DontAdjustDpi")} << none << atTwo
         << 2.0 << 32;
     QTest::newRow("the user's QT_FONT_DPI as the desktop's resolution")
-        << uhd << 96 << QRect() << QStringList{QStringLiteral("QT_FONT_DPI=192")} << none << atTwo
-        << 2.0 << 32;
+        << uhd << 96 << QRect() << noManager << QStringList{QStringLiteral("QT_FONT_DPI=192")}
+        << none << atTwo << 2.0 << 32;
     QTest::newRow("QT_SCALE_FACTOR=1 at 200 %")
-        << uhd << 192 << QRect() << QStringList{QStringLiteral("QT_SCALE_FACTOR=1")} << none
-        << atTwo << 2.0 << 32;
+        << uhd << 192 << QRect() << noManager << QStringList{QStringLiteral("QT_SCALE_FACTOR=1")}
+        << none << atTwo << 2.0 << 32;
     QTest::newRow("QT_SCALE_FACTOR=1.5 at 200 %")
-        << uhd << 192 << QRect() << QStringList{QStringLiteral("QT_SCALE_FACTOR=1.5")} << none
-        << atThree << 3.0 << 48;
+        << uhd << 192 << QRect() << noManager << QStringList{QStringLiteral("QT_SCALE_FACTOR=1.5")}
+        << none << atThree << 3.0 << 48;
+    QTest::newRow("QT_SCALE_FACTOR=inf is ignored")
+        << uhd << 192 << QRect() << noManager << QStringList{QStringLiteral("QT_SCALE_FACTOR=inf")}
+        << none << atTwo << 2.0 << 32;
     QTest::newRow("QT_ENABLE_HIGHDPI_SCALING=0 at 200 %")
-        << uhd << 192 << QRect() << QStringList{QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0")}
-        << none << atOne << 1.0 << 16;
+        << uhd << 192 << QRect() << noManager
+        << QStringList{QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0")} << none << atOne << 1.0 << 16;
     // The display the command line names, not the environment's.
     QTest::newRow("-display on the command line")
-        << uhd << 192 << QRect() << QStringList{QStringLiteral("DISPLAY=:no-such-display")}
+        << uhd << 192 << QRect() << noManager
+        << QStringList{QStringLiteral("DISPLAY=:no-such-display")}
         << QStringList{QStringLiteral("-display"), QLatin1String(DISPLAY_NAME)} << atTwo << 2.0
         << 32;
     QTest::newRow("-platform offscreen on the command line")
-        << uhd << 192 << QRect() << none
+        << uhd << 192 << QRect() << noManager << none
         << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} << atOne << 1.0
         << 16;
 }
@@ -233,6 +426,7 @@ void TestStartupScreen::windowOnTheScreen()
     QFETCH(QSize, screen);
     QFETCH(int, xftDpi);
     QFETCH(QRect, workArea);
+    QFETCH(QVariant, frame);
     QFETCH(QStringList, environment);
     QFETCH(QStringList, arguments);
     QFETCH(QSize, window);
@@ -246,19 +440,47 @@ void TestStartupScreen::windowOnTheScreen()
     if (!workArea.isNull()) {
         x.setWorkArea(workArea);
     }
+    FrameTeller manager;
+    if (frame.isValid()) {
+        QVERIFY(manager.start(x.name, frame.value<QMargins>()));
+    }
+
+    // A stand-in for the desktop's URL opener, found first on the PATH: it
+    // writes down the environment it was started with.
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString record = bin.filePath(QStringLiteral("opener-environment"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write(QByteArrayLiteral("#!/bin/sh\nenv > \"$") + OPENER_RECORD_VARIABLE +
+                 ".part\" && mv \"$" + OPENER_RECORD_VARIABLE + ".part\" \"$" +
+                 OPENER_RECORD_VARIABLE + "\"\n");
+    opener.close();
+    QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner));
 
     // A desktop's session: none of Qt's scaling variables but the row's.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QStringList keys = env.keys();
     for (const QString& key : keys) {
-        if (key.startsWith(QLatin1String("QT_")) || key == QLatin1String("XDG_SESSION_TYPE") ||
+        if (key.startsWith(QLatin1String("QT_")) || key.startsWith(QLatin1String("XDG_SESSION")) ||
+            key == QLatin1String("XDG_CURRENT_DESKTOP") ||
             key == QLatin1String("WAYLAND_DISPLAY")) {
             env.remove(key);
         }
     }
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x.name));
+    env.insert(QStringLiteral("PATH"),
+               bin.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QLatin1String(OPENER_RECORD_VARIABLE), record);
+    QMap<QString, QString> userQt;
     for (const QString& entry : environment) {
-        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        const QString value = entry.section(QLatin1Char('='), 1);
+        env.insert(name, value);
+        if (name.startsWith(QLatin1String("QT_"))) {
+            userQt.insert(name, value);
+        }
     }
     arguments.replaceInStrings(QLatin1String(DISPLAY_NAME), QString::fromLatin1(x.name));
 
@@ -268,12 +490,20 @@ void TestStartupScreen::windowOnTheScreen()
     program.start(QCoreApplication::applicationFilePath(),
                   QStringList{QLatin1String(AS_PROGRAM)} + arguments);
     QVERIFY(program.waitForStarted(WAIT_MS));
-    while (!program.canReadLine()) {
-        QVERIFY2(program.waitForReadyRead(WAIT_MS), program.readAllStandardError().constData());
-    }
-    const QMap<QString, QString> report = readReport(program.readLine());
+    const auto readLine = [&program] {
+        while (!program.canReadLine()) {
+            if (!program.waitForReadyRead(WAIT_MS)) {
+                return QByteArray();
+            }
+        }
+        return program.readLine();
+    };
+    const QByteArray shown = readLine();
+    QVERIFY2(!shown.isEmpty(), program.readAllStandardError().constData());
+    const QMap<QString, QString> report = readReport(shown);
+    const bool onX = report.value(QStringLiteral("platform")) == QLatin1String("xcb");
     QRect placed;
-    if (report.value(QStringLiteral("platform")) == QLatin1String("xcb")) {
+    if (onX) {
         placed = x.geometryOf(report.value(QStringLiteral("window")).toUInt());
         // Whole on the screen, in the work area where the desktop has one.
         const QRect free = workArea.isNull() ? QRect(QPoint(0, 0), screen) : workArea;
@@ -282,6 +512,13 @@ void TestStartupScreen::windowOnTheScreen()
                                                        .arg(placed.y())
                                                        .arg(placed.width())
                                                        .arg(placed.height())));
+        // A program the console starts sees the user's own environment.
+        program.write(QByteArray(OPEN_LINK) + '\n');
+        QVERIFY2(readLine().startsWith(OPEN_LINK), program.readAllStandardError().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), WAIT_MS);
+        const QMap<QString, QString> seen = readEnvironment(record);
+        QCOMPARE(seen.value(QStringLiteral("DISPLAY")), env.value(QStringLiteral("DISPLAY")));
+        QCOMPARE(qtVariables(seen), userQt);
     } else {
         // Not on X: as the program's own platform has it.
         placed = QRect(QPoint(0, 0), QSize(report.value(QStringLiteral("width")).toInt(),
@@ -294,6 +531,39 @@ void TestStartupScreen::windowOnTheScreen()
     QCOMPARE(placed.size(), window);
     QCOMPARE(report.value(QStringLiteral("ratio")).toDouble(), ratio);
     QCOMPARE(report.value(QStringLiteral("font")).toInt(), fontPixels);
+    if (frame.isValid()) {
+        QVERIFY(manager.requests() >= 1);
+    }
+}
+
+void TestStartupScreen::frameFromTheWindowManager_data()
+{
+    QTest::addColumn<bool>("manager");
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("no window manager") << false << false;
+    QTest::newRow("a window manager that tells its frame") << true << true;
+    QTest::newRow("a window manager that does not answer") << true << false;
+}
+
+void TestStartupScreen::frameFromTheWindowManager()
+{
+    QFETCH(bool, manager);
+    QFETCH(bool, answers);
+    XScreen x;
+    QVERIFY(x.start(QSize(1920, 1080)));
+    const QMargins frame(3, 31, 3, 5);
+    FrameTeller teller;
+    if (manager) {
+        QVERIFY(teller.start(x.name, frame, answers));
+    }
+    const DesktopScale desktop = DesktopScale::read(x.name);
+    QCOMPARE(desktop.frameKnown, manager && answers);
+    if (desktop.frameKnown) {
+        QCOMPARE(desktop.frame, frame);
+    }
+    QCOMPARE(teller.requests(), manager ? 1 : 0);
+    // The rest of the desktop is read as before.
+    QCOMPARE(desktop.workArea, QRect(0, 0, 1920, 1080));
 }
 
 namespace {
@@ -322,8 +592,16 @@ int runAsProgram(int argc, char** argv)
               << " window=" << window.winId() << " ratio=" << ratio
               << " font=" << qRound(label->fontInfo().pixelSize() * ratio)
               << " width=" << shown.width() << " height=" << shown.height() << std::endl;
-    std::string rest;
-    std::getline(std::cin, rest);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line == OPEN_LINK) {
+            // The About page's link, as a teacher opens it.
+            Ui_LoginSplashForm* login = window.loginSplashForm->ui;
+            login->aboutButton2->click();
+            login->privacyPolicyButton->click();
+            std::cout << OPEN_LINK << std::endl;
+        }
+    }
     return 0;
 }
 

@@ -1,12 +1,16 @@
 #include "console/desktopmetricsstyle.h"
+#include "console/elidedbutton.h"
 #include "console/elidedlabel.h"
+#include "console/elidedlineedit.h"
 #include "console/filedialogs.h"
 #include "console/mainwindow.h"
 #include "console/roomsurround.h"
 #include "console/settingsmenu.h"
 #include "console/startup.h"
 #include "console/studentbox.h"
+#include "console/teacherchangeform.h"
 #include "console/volumemenu.h"
+#include "database/tavikdatabaseinterface.h"
 #include "room.h"
 #include "screens/confirmfactoryresetform.h"
 #include "screens/editteachernameform.h"
@@ -29,6 +33,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,9 +41,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -66,12 +73,19 @@ private slots:
     void styleMetrics();
     void elidedNames_data();
     void elidedNames();
+    void namesOnButtonsAndFields_data();
+    void namesOnButtonsAndFields();
+    void clickedNameFieldShowsItsStart();
     void tileNameOnTheLinesThatFit();
     void groupActionButtonsCanBeHit();
     void focusWhenShown_data();
     void focusWhenShown();
 
 private:
+    // The widget that shows `name` where `place` says, after the screen's
+    // own refresh, shown; null when it is not there.
+    QWidget* showNameAt(const QString& place, const QString& name);
+
     WindowFixture fixture;
     MainWindow* window = nullptr;
 };
@@ -105,11 +119,12 @@ QImage picture(QWidget* widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The side of a one-line label's drawn text that holds only the dots of an
-// ellipsis on the base line, against letters at the other side.
-Qt::Alignment ellipsisSide(QLabel* label)
+// The side of a one-line text drawn in a widget (within `area` where given)
+// that holds only the dots of an ellipsis on the base line, against letters
+// at the other side.
+Qt::Alignment ellipsisSide(QWidget* label, const QRect& area = QRect())
 {
-    const QImage shown = picture(label);
+    const QImage shown = area.isValid() ? picture(label).copy(area) : picture(label);
     const QRgb background = shown.pixel(0, 0);
     int first = shown.width();
     int last = -1;
@@ -495,6 +510,198 @@ void TestWindowLook::elidedNames()
     shown->setText(QStringLiteral("Al"));
     QVERIFY(!shown->isElided());
     QVERIFY(shown->toolTip().isEmpty());
+}
+
+void TestWindowLook::namesOnButtonsAndFields_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("elided");
+
+    const QString hebrew = QStringLiteral("אברהם בן מאיר אבן עזרא הספרדי מטודלה");
+    const QString arabic = QStringLiteral("أبو عبد الله محمد بن موسى الخوارزمي");
+    const struct {
+        const char* place;
+        const char* longName;
+        const char* shortName;
+    } places[] = {
+        {"login teacher button", "Bartholomew Featherstonehaugh-Wittgenstein", "Ada Byron"},
+        {"login class button", "Advanced Conversational Spanish", "Choir"},
+        {"class switcher", "Advanced Conversational Spanish", "Band"},
+        {"settings class name", "Advanced Conversational Spanish", "Choir"},
+        {"station name field", "Maximilian Oberhausen-Wittgenstein", "Ada"},
+    };
+    for (const auto& p : places) {
+        const QString place = QLatin1String(p.place);
+        QTest::addRow("%s, long", p.place) << place << QString::fromUtf8(p.longName) << true;
+        QTest::addRow("%s, short", p.place) << place << QString::fromUtf8(p.shortName) << false;
+        QTest::addRow("%s, right to left", p.place) << place << hebrew << true;
+        QTest::addRow("%s, Arabic", p.place) << place << arabic << true;
+        QTest::addRow("%s, long with an ampersand", p.place)
+            << place << QStringLiteral("Rhythm & Blues of the Lower School Ensemble") << true;
+        QTest::addRow("%s, short with an ampersand", p.place)
+            << place << QStringLiteral("R&B") << false;
+    }
+}
+
+QWidget* TestWindowLook::showNameAt(const QString& place, const QString& name)
+{
+    TavikDatabaseInterface& db = *window->db;
+    LoginSplashForm* login = window->loginSplashForm;
+    const auto buttonNamed = [&name](const QWidget* parent, const QString& family) {
+        const QList<ElidedButton*> buttons = parent->findChildren<ElidedButton*>(
+            QRegularExpression(QStringLiteral("^%1_").arg(family)));
+        for (ElidedButton* button : buttons) {
+            if (button->isVisible() && button->name() == name) {
+                return button;
+            }
+        }
+        return static_cast<ElidedButton*>(nullptr);
+    };
+    if (place == QLatin1String("login teacher button")) {
+        db.addTeacher(name);
+        login->refreshTeachers();
+        login->ui->stackedWidget->setCurrentWidget(login->ui->teacherPage);
+        return buttonNamed(login, QStringLiteral("teacherLoginButton"));
+    }
+    if (place == QLatin1String("login class button")) {
+        db.addClassForTeacher(name, 1, Class::MUSIC_TYPE, 0);
+        login->refreshTeachers();
+        login->ui->stackedWidget->setCurrentWidget(login->ui->teacherPage);
+        login->ui->teacherLoginButton_00->click();
+        return buttonNamed(login, QStringLiteral("classLoginButton"));
+    }
+    if (place == QLatin1String("class switcher")) {
+        db.addClassForTeacher(name, 1, Class::MUSIC_TYPE, 0);
+        if (!room::logIn(*window, 1, 1)) {
+            return nullptr;
+        }
+        window->ui->teacherChangeButton->click();
+        return buttonNamed(window->teacherChangeForm, QStringLiteral("classLoginButton"));
+    }
+    if (place == QLatin1String("settings class name")) {
+        db.addClassForTeacher(name, 1, Class::MUSIC_TYPE, 0);
+        if (!room::logIn(*window, 1, 1)) {
+            return nullptr;
+        }
+        window->ui->settingsButton->click();
+        window->settingsMenu->ui->teacherClassStudentButton->click();
+        const QList<ElidedLineEdit*> edits =
+            window->settingsExpanded->findChildren<ElidedLineEdit*>(
+                QRegularExpression(QStringLiteral("^classNameLineEdit_")));
+        for (ElidedLineEdit* edit : edits) {
+            if (edit->isVisible() && edit->text() == name) {
+                return edit;
+            }
+        }
+        return nullptr;
+    }
+    // The second station's field: the first one has the keyboard focus.
+    const int classId =
+        room::addClassWithStations(db, 1, QStringLiteral("Names"), 0, room::firstPorts(2));
+    int station = 0;
+    db.forEachStudentStation(classId, [&station](const StudentStation& s) {
+        if (s.port == 2) {
+            station = s.id;
+        }
+    });
+    db.updateStudentName(station, name);
+    if (!room::logIn(*window, 1, classId)) {
+        return nullptr;
+    }
+    window->enterStationAssignmentMode();
+    const StudentBox* tile = room::tileAtPort(*window, 2);
+    return tile != nullptr ? tile->ui->studentNameEdit : nullptr;
+}
+
+void TestWindowLook::namesOnButtonsAndFields()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, name);
+    QFETCH(bool, elided);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget* shown = showNameAt(place, name);
+    QVERIFY(shown != nullptr);
+    QVERIFY(shown->isVisible());
+    QTest::qWait(0);
+
+    auto* button = qobject_cast<ElidedButton*>(shown);
+    auto* field = qobject_cast<ElidedLineEdit*>(shown);
+    QVERIFY(button != nullptr || field != nullptr);
+    QVERIFY(!shown->hasFocus());
+    // What the code reads back is the name as stored; a button doubles the
+    // '&' of its text, so that no letter becomes a shortcut.
+    QString text;
+    QRect area;
+    if (button != nullptr) {
+        QCOMPARE(button->name(), name);
+        QCOMPARE(button->text(), QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+        QCOMPARE(button->isElided(), elided);
+        text = button->shownName();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    } else {
+        QCOMPARE(field->text(), name);
+        QCOMPARE(field->isElided(), elided);
+        text = field->shownText();
+        // Inside the field's frame and padding, where it draws its text.
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.lineWidth =
+            field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+        area = field->style()
+                   ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                   .adjusted(2, 1, -2, -1);
+    }
+    QVERIFY2(shown->fontMetrics().horizontalAdvance(text) <= area.width(), qPrintable(text));
+    if (elided) {
+        // "…" at the name's logical end, the start of the name kept (an
+        // Arabic letter before it keeps its joining form by a joiner).
+        QVERIFY2(text.endsWith(QChar(0x2026)), qPrintable(text));
+        QVERIFY2(name.startsWith(text.chopped(1).remove(QChar(0x200D))), qPrintable(text));
+        QVERIFY(text.size() > 3);
+        QCOMPARE(shown->toolTip(), name);
+        // Drawn where the name's own direction ends it: on the left of a
+        // right-to-left name.
+        QCOMPARE(ellipsisSide(shown, area), name.isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
+    } else {
+        QCOMPARE(text, name);
+        QVERIFY(shown->toolTip().isEmpty());
+    }
+
+    if (field != nullptr) {
+        // Being edited, the field shows the name itself, from its start.
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(!field->isElided());
+        QCOMPARE(field->shownText(), name);
+        QCOMPARE(field->cursorPosition(), 0);
+        QVERIFY(field->toolTip().isEmpty());
+        // What is typed replaces the name, as before.
+        QTest::keyClicks(field, QStringLiteral("Zoe"));
+        QCOMPARE(field->text(), QStringLiteral("Zoe"));
+    }
+}
+
+void TestWindowLook::clickedNameFieldShowsItsStart()
+{
+    // A click into a station's name selects the whole name to be typed over,
+    // with the cursor at its start, so that the field shows the start.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const QString name = QStringLiteral("Maximilian Oberhausen-Wittgenstein");
+    auto* field =
+        qobject_cast<ElidedLineEdit*>(showNameAt(QStringLiteral("station name field"), name));
+    QVERIFY(field != nullptr);
+    QVERIFY(field->isElided());
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    QTRY_VERIFY(field->hasFocus());
+    QTRY_COMPARE(field->selectedText(), name);
+    QCOMPARE(field->cursorPosition(), 0);
+    QVERIFY(!field->isElided());
 }
 
 void TestWindowLook::tileNameOnTheLinesThatFit()

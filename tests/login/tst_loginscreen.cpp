@@ -495,7 +495,7 @@ void TestLoginScreen::namesShownAsTyped()
             label->fontMetrics().horizontalAdvance(QStringLiteral("<b>Lab</b>")));
     QCOMPARE(shownButtons(QStringLiteral("classLoginButton")),
              QStringList({QStringLiteral("Choir && Band")}));
-    // The built-in teacher's rule reads the button as shown.
+    // The built-in teacher's rule reads the button's name as stored.
     QVERIFY(!login()->ui->addClassButton->isHidden());
 }
 

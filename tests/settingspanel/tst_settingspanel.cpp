@@ -320,6 +320,18 @@ void TestSettingsPanel::defaultTeacher()
     QVERIFY(!ui->classNameLineEdit_0->isEnabled());
     QVERIFY(ui->classNameLineEdit_0->isReadOnly());
     QCOMPARE(ui->classNameLineEdit_8->text(), QStringLiteral("Second"));
+    // The first row's columns stand where the second's do, its delete button
+    // hidden; as laid out before the panel is painted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const Row first = row(0);
+    const Row second = row(1);
+    for (const auto& pair : {std::make_pair<QWidget*, QWidget*>(first.edit, second.edit),
+                             std::make_pair<QWidget*, QWidget*>(first.combo, second.combo),
+                             std::make_pair<QWidget*, QWidget*>(first.unsplit, second.unsplit),
+                             std::make_pair<QWidget*, QWidget*>(first.split, second.split)}) {
+        QCOMPARE(pair.first->geometry().left(), pair.second->geometry().left());
+        QCOMPARE(pair.first->width(), pair.second->width());
+    }
 
     // Another teacher gets them back.
     ui->settingsExpandedDoneButton->click();

@@ -75,7 +75,10 @@ void seedRoom(MainWindow& window)
     room::addTeacher(db, QStringLiteral("Ada Lovelace"));
     room::addTeacher(db, QStringLiteral("Bartholomew Featherstonehaugh"));
     room::addTeacher(db, QStringLiteral("Tom & Jerry"));
+    room::addTeacher(db, QStringLiteral("אברהם בן מאיר אבן עזרא הספרדי"));
     room::addClassWithStations(db, 1, QStringLiteral("R&B Ensemble"), 0, room::firstPorts(4));
+    room::addClassWithStations(db, 1, QStringLiteral("أبو عبد الله محمد بن موسى الخوارزمي"), 0,
+                               room::firstPorts(2));
     const int classId = room::addClassWithStations(
         db, 1, QStringLiteral("Advanced Conversational Spanish"), 1, room::firstPorts(20));
     int n = 0;
