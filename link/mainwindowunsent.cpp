@@ -274,8 +274,8 @@ void MainWindow::unitNamesController(bool thisComputer, bool another)
 void MainWindow::retryUnsentExport()
 {
     if (!unsentChanges.isUnsent() || demoMode || !unitCopySettled ||
-        tavikState.unitAddressValue() == 0 || unitNamesOtherController ||
-        importTimer != nullptr || firmwareTimer != nullptr || tftpTransfer.exportPending) {
+        tavikState.unitAddressValue() == 0 || unitNamesOtherController || importTimer != nullptr ||
+        firmwareTimer != nullptr || tftpTransfer.exportPending) {
         return;
     }
     // Only what an export already tried to send goes again: a change stored

@@ -93,8 +93,7 @@ void TestUnsentChanges::linkDropDuringExport()
     QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
     QVERIFY(unit->commandOk(QStringLiteral("silent off")));
     QTRY_VERIFY_WITH_TIMEOUT(importLanded(), IMPORT_WAIT_MS);
-    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
-                              IMPORT_WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"), IMPORT_WAIT_MS);
     QVERIFY(unitTeachers().contains(QStringLiteral("Mr New")));
     QVERIFY(teacherNames().contains(QStringLiteral("Mr New")));
     QTRY_VERIFY(!window->unsentChanges.isUnsent());
@@ -138,8 +137,7 @@ void TestUnsentChanges::restartWithUnsentChanges()
     if (!otherConsole) {
         // This computer's database is the newer one: kept, and sent.
         QVERIFY(teacherNames().contains(QStringLiteral("Mr Unsent")));
-        QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
-                                  IMPORT_WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"), IMPORT_WAIT_MS);
         QVERIFY(unitTeachers().contains(QStringLiteral("Mr Unsent")));
         QTRY_VERIFY(!window->unsentChanges.isUnsent());
         QVERIFY(keptFiles().isEmpty());
@@ -259,8 +257,7 @@ void TestUnsentChanges::retriesResumeAfterAPairingInClass()
     QTRY_VERIFY(window->tavikState.unitAddressValue() == 0);
     QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() != 0, IMPORT_WAIT_MS);
     database->refuseExportCopy = false;
-    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
-                              RESEND_WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"), RESEND_WAIT_MS);
     QTRY_VERIFY(!window->unsentChanges.isUnsent());
 }
 
@@ -286,8 +283,7 @@ void TestUnsentChanges::refusedCopyToldOnce()
 
     // The cause goes away: both teachers reach the unit by themselves.
     database->refuseExportCopy = false;
-    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
-                              RESEND_WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"), RESEND_WAIT_MS);
     const QStringList onUnit = unitTeachers();
     QVERIFY2(onUnit.contains(QStringLiteral("Mr First")) &&
                  onUnit.contains(QStringLiteral("Mr Second")),
@@ -324,8 +320,7 @@ void TestUnsentChanges::refusedCopyKeepsThePanelsMark()
     window->hideCurrentDialog();
     QVERIFY(panel->isHidden());
     QTRY_COMPARE(database->exportCopies, copies + 1);
-    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"),
-                              IMPORT_WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"), IMPORT_WAIT_MS);
 }
 
 QTEST_MAIN(TestUnsentChanges)

@@ -47,8 +47,6 @@ private slots:
     void keptNoticeWaitsItsTurn();
 
 private:
-    // The first column of every row of `statement` on the unit's copy.
-    QStringList unitColumn(const QString& statement);
     // The pairing times out while the unit is silent: the searching page.
     bool unitGoesAway();
     // The message dialog shows over the login screen on its teacher page.
@@ -85,31 +83,6 @@ void TestUnsentSafety::cleanup()
     tearDownUnsent();
 }
 
-QStringList TestUnsentSafety::unitColumn(const QString& statement)
-{
-    const QString file = tempPath(QStringLiteral("unit-column.db"));
-    QFile::remove(file);
-    if (!unit->dumpDatabase(tempPath(QStringLiteral("unit-column.bin")), file)) {
-        return {QStringLiteral("no image")};
-    }
-    QStringList values;
-    {
-        QSqlDatabase copy =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
-        copy.setDatabaseName(file);
-        if (copy.open()) {
-            QSqlQuery query(copy);
-            query.exec(statement);
-            while (query.next()) {
-                values << query.value(0).toString();
-            }
-            copy.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
-    return values;
-}
-
 bool TestUnsentSafety::unitGoesAway()
 {
     const LoginSplashForm* login = window->loginSplashForm;
@@ -125,7 +98,8 @@ bool TestUnsentSafety::messageOverLoginScreen() const
 {
     const LoginSplashForm* login = window->loginSplashForm;
     const HelpDialogForm* message = window->helpDialogForm;
-    if (!login->isVisible() || login->ui->stackedWidget->currentWidget() != login->ui->teacherPage ||
+    if (!login->isVisible() ||
+        login->ui->stackedWidget->currentWidget() != login->ui->teacherPage ||
         !message->isVisible()) {
         return false;
     }
@@ -170,16 +144,7 @@ void TestUnsentSafety::newDatabaseTakesTheUnitsCopy()
     QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
     const QString path = databasePath();
     if (fault == QLatin1String("newer")) {
-        {
-            QSqlDatabase file =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
-            file.setDatabaseName(path);
-            QVERIFY(file.open());
-            QSqlQuery query(file);
-            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 60000;")));
-            file.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
+        QVERIFY(setUserVersion(path, 60000));
     } else if (fault == QLatin1String("damaged")) {
         QByteArray bytes = readFile(path);
         QVERIFY(bytes.size() > 100);
@@ -418,8 +383,10 @@ void TestUnsentSafety::unitsCopyNotTakenIsNotSentOver_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("told");
-    QTest::newRow("this computer's copy cannot be kept") << "keep" << "could not be kept";
-    QTest::newRow("the unit's copy cannot be put in place") << "replace" << "could not be taken";
+    QTest::newRow("this computer's copy cannot be kept") << "keep"
+                                                         << "could not be kept";
+    QTest::newRow("the unit's copy cannot be put in place") << "replace"
+                                                            << "could not be taken";
 }
 
 void TestUnsentSafety::unitsCopyNotTakenIsNotSentOver()
@@ -485,19 +452,9 @@ void TestUnsentSafety::failedReplacementIsNotCountedTaken()
     const QString school =
         makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
     if (fault == QLatin1String("write")) {
-        QVERIFY(
-            QDir().mkpath(databaseReplacementPath(databasePath()) + QStringLiteral("/inside")));
+        QVERIFY(QDir().mkpath(databaseReplacementPath(databasePath()) + QStringLiteral("/inside")));
     } else {
-        {
-            QSqlDatabase file =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
-            file.setDatabaseName(school);
-            QVERIFY(file.open());
-            QSqlQuery query(file);
-            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 60000;")));
-            file.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
+        QVERIFY(setUserVersion(school, 60000));
     }
     QVERIFY(startWithUnit(school));
     // The login screen goes on with a database that is not the unit's copy
@@ -506,8 +463,7 @@ void TestUnsentSafety::failedReplacementIsNotCountedTaken()
     QVERIFY(!teacherNames().contains(QLatin1String(SCHOOL_TEACHER)));
     QVERIFY(!window->unsentChanges.isUnsent());
     QVERIFY(!window->unsentChanges.exchanged().isKnown());
-    QVERIFY(!window->unsentChanges.isOwnImage(
-        ImageStamp::of(makeDatabaseImage(readFile(school)))));
+    QVERIFY(!window->unsentChanges.isOwnImage(ImageStamp::of(makeDatabaseImage(readFile(school)))));
 }
 
 void TestUnsentSafety::settingsPanelSendsWhenLeft_data()

@@ -46,8 +46,8 @@ public:
     bool setUpUnsent()
     {
         // Without blanks: the simulator's commands take a path as one word.
-        temp = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                               QStringLiteral("/zo-unsent-XXXXXX"));
+        temp =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zo-unsent-XXXXXX"));
         if (!temp->isValid() || !makeWindow()) {
             return false;
         }
@@ -154,20 +154,21 @@ public:
         return true;
     }
 
-    // The teachers of the unit's copy, or of a database file.
-    QStringList unitTeachers()
+    // The first column of every row of `statement` on the unit's copy, or on
+    // a database file; "no image" when the unit holds none.
+    QStringList unitColumn(const QString& statement)
     {
         const QString file = tempPath(QStringLiteral("unit-now.db"));
         QFile::remove(file);
         if (!unit->dumpDatabase(tempPath(QStringLiteral("unit-now.bin")), file)) {
-            return {};
+            return {QStringLiteral("no image")};
         }
-        return teachersIn(file);
+        return columnIn(file, statement);
     }
 
-    static QStringList teachersIn(const QString& path)
+    static QStringList columnIn(const QString& path, const QString& statement)
     {
-        QStringList names;
+        QStringList values;
         {
             QSqlDatabase copy =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
@@ -175,15 +176,44 @@ public:
             copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             if (copy.open()) {
                 QSqlQuery query(copy);
-                query.exec(QStringLiteral("SELECT name FROM teacher ORDER BY id;"));
+                query.exec(statement);
                 while (query.next()) {
-                    names.append(query.value(0).toString());
+                    values.append(query.value(0).toString());
                 }
                 copy.close();
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
-        return names;
+        return values;
+    }
+
+    // The teachers of the unit's copy, or of a database file.
+    QStringList unitTeachers()
+    {
+        return unitColumn(QStringLiteral("SELECT name FROM teacher ORDER BY id;"));
+    }
+    static QStringList teachersIn(const QString& path)
+    {
+        return columnIn(path, QStringLiteral("SELECT name FROM teacher ORDER BY id;"));
+    }
+
+    // Gives the database file a schema version of another program; false
+    // when it could not be written.
+    static bool setUserVersion(const QString& path, int version)
+    {
+        bool done = false;
+        {
+            QSqlDatabase file =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
+            file.setDatabaseName(path);
+            if (file.open()) {
+                QSqlQuery query(file);
+                done = query.exec(QStringLiteral("PRAGMA user_version = %1;").arg(version));
+                file.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
+        return done;
     }
 
     QStringList teacherNames() const
@@ -211,8 +241,7 @@ public:
         const HelpDialogForm* message = window->helpDialogForm;
         QString text = message->ui->helpLabel->text();
         text.remove(QChar(0x200b));
-        return message->isVisible() && message->ui->label_2->text() == title &&
-               text.contains(part);
+        return message->isVisible() && message->ui->label_2->text() == title && text.contains(part);
     }
 
     std::unique_ptr<QTemporaryDir> temp;
