@@ -99,6 +99,8 @@ public:
         UnitSilent = 4,  // no unit paired, or its file service stopped answering
         KeepFailed = 8,  // the unit has another console's changes, and this
                          // computer's could not be kept in a file first
+        // The unit answered the copy with an error (unitRefusalReason).
+        UnitRefused = 16,
     };
     // Every row change of the database, now and after each reopening, is
     // noted as unsent; the constructor calls it, and so does whoever gives
@@ -286,6 +288,9 @@ public:
     // waiting to be told.
     int toldExportTroubles = 0;
     int pendingExportNotices = 0;
+    // The reason the unit gave when it last refused a copy, as a message
+    // shows it (TftpPacket::errorReason).
+    QString unitRefusalReason;
     // When the unit last named this computer as its controller, on
     // pairingClock (monotonic); 0 until it first does, never reset.
     qint64 lastPairingMs = 0;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr char NOT_ON_UNIT_TITLE[] = "Not Yet on the Teacher Unit";
 
-QString troubleText(MainWindow::ExportTrouble trouble)
+QString troubleText(MainWindow::ExportTrouble trouble, const QString& unitReason)
 {
     switch (trouble) {
     case MainWindow::DiskFull:
@@ -24,6 +24,10 @@ QString troubleText(MainWindow::ExportTrouble trouble)
         return QStringLiteral("Your change is saved on this computer, but not yet on the Teacher "
                               "Unit: the unit does not answer. It is sent by itself when it "
                               "answers.");
+    case MainWindow::UnitRefused:
+        return QStringLiteral("Your change is saved on this computer, but the unit refused the "
+                              "copy: %1. It is sent again later.")
+            .arg(unitReason);
     case MainWindow::KeepFailed:
         return QStringLiteral("Another computer changed the Teacher Unit's copy. Yours could "
                               "not be kept in a file first (is the disk full?), so it is not "
@@ -109,11 +113,13 @@ void MainWindow::showExportNotices()
         QTimer::singleShot(PAIRING_TICK_MS, this, [this] { showExportNotices(); });
         return;
     }
-    for (const ExportTrouble trouble : {DiskFull, CopyRefused, UnitSilent, KeepFailed}) {
+    for (const ExportTrouble trouble :
+         {DiskFull, CopyRefused, UnitSilent, UnitRefused, KeepFailed}) {
         if ((pendingExportNotices & trouble) != 0) {
             pendingExportNotices &= ~trouble;
             toldExportTroubles |= trouble;
-            showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE), troubleText(trouble), [this] {
+            const QString text = troubleText(trouble, unitRefusalReason);
+            showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE), text, [this] {
                 // Any other cause waiting comes next.
                 QMetaObject::invokeMethod(
                     this, [this] { showExportNotices(); }, Qt::QueuedConnection);

@@ -324,9 +324,9 @@ constexpr char LOSS_COMMAND[] = "loss 1 7";
 constexpr int LOSSY_ITERATIONS = 3;
 
 // The transfer alone, through a link that loses 1 % of the file packets each
-// way: the program sends again what is lost, at its real timing (1 s for the
-// first try), and the unit resends its ACKs. An export counts only when the
-// unit stored the image.
+// way: the program sends again what is lost, at its real timing (its wait
+// for an answer, learnt from the link), and the unit resends its ACKs. An
+// export counts only when the unit stored the image.
 void BM_ExportTransferLossy(benchmark::State& state, quint32 peer)
 {
     UnitSimulator& unit = *lossySimulator;
