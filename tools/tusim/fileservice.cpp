@@ -263,7 +263,13 @@ void FileService::readPending()
         const bool lost = lose(lossReceiveRandom, lossReceive);
         const bool dropped =
             receiveDrops.remove(index) > 0 || (dropAllFrom > 0 && index >= dropAllFrom);
+        // A refusal is for this datagram only, whether it is taken or not.
         const auto refusal = receiveErrors.find(index);
+        const bool refused = refusal != receiveErrors.end();
+        const Refusal answer = refused ? refusal.value() : Refusal{};
+        if (refused) {
+            receiveErrors.erase(refusal);
+        }
         const QHostAddress from(datagram.senderAddress().toIPv4Address());
         const auto fromPort = quint16(datagram.senderPort());
         if (lost) {
@@ -276,9 +282,8 @@ void FileService::readPending()
             qInfo() << "dropped received TFTP datagram" << index;
             continue;
         }
-        if (refusal != receiveErrors.end()) {
-            refuse(refusal.value().code, refusal.value().message, from, fromPort);
-            receiveErrors.erase(refusal);
+        if (refused) {
+            refuse(answer.code, answer.message, from, fromPort);
             continue;
         }
         handle(datagram.data(), from, fromPort);
