@@ -86,7 +86,13 @@ QString TftpPacket::errorReason() const
         text.chop(1);
     }
     if (text.size() > MAX_REASON_LENGTH) {
-        text = text.left(MAX_REASON_LENGTH - 1).trimmed() + QChar(0x2026);
+        // Cut after a whole word where one ends late enough.
+        int cut = MAX_REASON_LENGTH - 1;
+        const int space = text.lastIndexOf(QLatin1Char(' '), cut);
+        if (space >= MAX_REASON_LENGTH / 2) {
+            cut = space;
+        }
+        text = text.left(cut).trimmed() + QChar(0x2026);
     }
     if (!text.isEmpty()) {
         return text;

@@ -254,6 +254,9 @@ void TestTftpPacket::errorReason_data()
         << error(2, "<b>read-only</b> & locked") << "<b>read-only</b> & locked";
     QTest::newRow("UTF-8") << error(0, "Speicher voll \xc3\xa4")
                            << QString::fromUtf8("Speicher voll \xc3\xa4");
+    QTest::newRow("a long text cut after a word")
+        << error(3, "the storage card of the unit has no room left for it")
+        << (QStringLiteral("the storage card of the unit") + QChar(0x2026));
     QTest::newRow("a long text cut")
         << error(0, QByteArray("the card ") + QByteArray(100, 'x'))
         << (QStringLiteral("the card ") +
