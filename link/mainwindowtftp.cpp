@@ -64,6 +64,17 @@ void deferDatabaseExport(MainWindow& window)
     });
 }
 
+// A database export begun while the unit's copy had been settled with, and
+// the pairing has been lost and made anew since: the unit may hold another
+// console's copy now, which has to be looked at before anything of this
+// computer's goes over it.
+bool exportOutlivedItsPairing(const MainWindow& window)
+{
+    const TftpTransfer& transfer = window.tftpTransfer;
+    return transfer.kind == TftpTransfer::Kind::DatabaseExport && transfer.beganSettled &&
+           !window.unitCopySettled;
+}
+
 // Runs the transfer timer until the packet waiting now is due to go again.
 void armTransferTimer(MainWindow& window)
 {
@@ -152,6 +163,13 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
         return;
     }
     answered(window);
+    if (exportOutlivedItsPairing(window)) {
+        qWarning() << "TFTP: the pairing was made anew during the export; it is given up, the "
+                      "changes stay owed";
+        window.tftpBuffer.clear();
+        endTransfer(window);
+        return;
+    }
     auto* login = window.loginSplashForm->ui;
     const bool firmware = transfer.kind == TftpTransfer::Kind::Firmware;
     if (firmware && window.firmwareTimer != nullptr) {
@@ -474,6 +492,7 @@ bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
     if (withHeader) {
         tftpTransfer.image = ImageStamp::of(tftpBuffer);
         tftpTransfer.changeCountAtCopy = unsentChanges.changeCount();
+        tftpTransfer.beganSettled = unitCopySettled;
         unsentChanges.noteSending(tftpTransfer.image);
         // The copy holds every change so far and the transfer has it.
         emit databaseExported();
@@ -615,7 +634,12 @@ void MainWindow::transferTimerExpired()
         armTransferTimer(*this);
         return;
     }
-    if (!transfer.givenUpBy(now)) {
+    bool isIPv4 = false;
+    const bool stillPaired =
+        tavikState.unitAddressValue() != 0 &&
+        transfer.awaitingAddress.toIPv4Address(&isIPv4) == tavikState.unitAddressValue() &&
+        isIPv4 && !exportOutlivedItsPairing(*this);
+    if (stillPaired && !transfer.givenUpBy(now)) {
         ++transfer.resends;
         ++transfer.transferResends;
         transfer.resendTimer.backOff();
@@ -634,9 +658,16 @@ void MainWindow::transferTimerExpired()
     }
 
     const TftpTransfer::Kind kind = transfer.kind;
-    qWarning() << "TFTP: the Teacher Unit did not answer" << transfer.resends + 1 << "tries in"
-               << pairingClock.since(transfer.awaitingFirstSentMs)
-               << "ms; the transfer is given up";
+    if (stillPaired) {
+        qWarning() << "TFTP: the Teacher Unit did not answer" << transfer.resends + 1 << "tries in"
+                   << pairingClock.since(transfer.awaitingFirstSentMs)
+                   << "ms; the transfer is given up";
+    } else {
+        // Nothing goes to a unit that is no longer paired, nor over a new
+        // pairing to one whose copy has not been looked at.
+        qWarning() << "TFTP: the Teacher Unit is no longer the one paired when the transfer "
+                      "began; the transfer is given up";
+    }
     tftpBuffer.clear();
     endTransfer(*this);
     if (kind == TftpTransfer::Kind::DatabaseExport) {

@@ -52,6 +52,9 @@ struct TftpTransfer {
     // copy holds (UnsentChanges::changeCount when it was made).
     ImageStamp image;
     quint64 changeCountAtCopy = 0;
+    // The unit's copy had been settled with when the export began (the main
+    // window's unitCopySettled).
+    bool beganSettled = false;
 
     // Import: the block last taken into the buffer (0: none yet), and the
     // one the import-retry timer found last, which tells it whether the

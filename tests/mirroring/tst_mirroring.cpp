@@ -85,6 +85,8 @@ private slots:
     void resentPacketsNotMeasured();
     void silentUnitGivesUp_data();
     void silentUnitGivesUp();
+    void exportEndsWithItsPairing_data();
+    void exportEndsWithItsPairing();
     void unitRefusal_data();
     void unitRefusal();
 
@@ -1311,6 +1313,53 @@ void TestMirroring::silentUnitGivesUp()
         QVERIFY2(message->ui->helpLabel->text().contains(QStringLiteral("does not answer")),
                  qPrintable(message->ui->helpLabel->text()));
     }
+}
+
+void TestMirroring::exportEndsWithItsPairing_data()
+{
+    QTest::addColumn<bool>("requestLost");
+    QTest::addColumn<bool>("unpaired");
+    // The write request is lost and would go again after a second.
+    QTest::newRow("unpaired before the resend") << true << true;
+    QTest::newRow("paired anew before the resend") << true << false;
+    // The unit's ACK 0 is on its way when the pairing is made anew.
+    QTest::newRow("paired anew before the answer") << false << false;
+}
+
+void TestMirroring::exportEndsWithItsPairing()
+{
+    QFETCH(bool, requestLost);
+    QFETCH(bool, unpaired);
+    QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    pairByHand();
+    // As after an import at pairing: the unit's copy was settled with.
+    window->unitCopySettled = true;
+    window->db->addTeacher(QStringLiteral("Ms Earlier"));
+    if (requestLost) {
+        QVERIFY(unit->commandOk(QStringLiteral("drop-recv 1")));
+    }
+    const QString warning =
+        requestLost ? QStringLiteral("^TFTP: the Teacher Unit is no longer the one paired")
+                    : QStringLiteral("^TFTP: the pairing was made anew during the export");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    QVERIFY(window->exportDatabaseToTU());
+    // What a lost pairing does before the answer comes, or what a new one
+    // does: the unit may hold another console's copy now.
+    if (unpaired) {
+        window->tavikState.setUnitAddressValue(0);
+    } else {
+        window->unitCopySettled = false;
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->tftpTransfer.kind, TftpTransfer::Kind::None,
+                              TRANSFER_WAIT_MS);
+    QVERIFY(window->tftpBuffer.isEmpty());
+    // Nothing more went: the write request alone reached the unit (or was
+    // lost there), and nothing of this computer's was written over its copy.
+    QTest::qWait(500);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("1"));
+    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    QVERIFY(window->unsentChanges.isUnsent());
 }
 
 void TestMirroring::unitRefusal_data()
