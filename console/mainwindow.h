@@ -100,7 +100,9 @@ public:
         UnitSilent = 4,  // no unit paired, or its file service stopped answering
         KeepFailed = 8,  // the unit has another console's changes, and this
                          // computer's could not be kept in a file first
-        TakeFailed = 16, // this computer's were kept, but the unit's copy
+        // The unit answered the copy with an error (unitRefusalReason).
+        UnitRefused = 16,
+        TakeFailed = 32, // this computer's were kept, but the unit's copy
                          // could not be put in place (takeFailedCause)
     };
     // Every row change of the database, now and after each reopening, is
@@ -322,6 +324,9 @@ public:
     // waiting to be told.
     int toldExportTroubles = 0;
     int pendingExportNotices = 0;
+    // The reason the unit gave when it last refused a copy, as a message
+    // shows it (TftpPacket::errorReason).
+    QString unitRefusalReason;
     // Messages of changes kept in files, waiting to be shown.
     QStringList pendingKeptNotices;
     // The notice on the message dialog now: a trouble bit, or the text of a

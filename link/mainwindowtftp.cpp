@@ -64,27 +64,64 @@ void deferDatabaseExport(MainWindow& window)
     });
 }
 
+// A database export begun while the unit's copy had been settled with, and
+// the pairing has been lost and made anew since: the unit may hold another
+// console's copy now, which has to be looked at before anything of this
+// computer's goes over it.
+bool exportOutlivedItsPairing(const MainWindow& window)
+{
+    const TftpTransfer& transfer = window.tftpTransfer;
+    return transfer.kind == TftpTransfer::Kind::DatabaseExport && transfer.beganSettled &&
+           !window.unitCopySettled;
+}
+
+// Runs the transfer timer until the packet waiting now is due to go again.
+void armTransferTimer(MainWindow& window)
+{
+    TftpTransfer& transfer = window.tftpTransfer;
+    const qint64 due = transfer.resendDueMs();
+    transfer.timerDueMs = due;
+    window.transferTimer.start(int(qMax<qint64>(0, due - window.pairingClock.now())));
+}
+
 // Sends a packet that waits for an answer; the transfer timer sends it again
 // should the answer not come.
 void sendAwaiting(MainWindow& window, const QByteArray& packet, const QHostAddress& to,
                   quint16 port)
 {
     TftpTransfer& transfer = window.tftpTransfer;
-    // After tries of the packet before, the timer runs for a longer wait
-    // than this packet's first.
-    const bool longWait = transfer.resends > 0;
     transfer.awaiting = packet;
     transfer.awaitingAddress = to;
     transfer.awaitingPort = port;
     transfer.resends = 0;
+    transfer.awaitingRepeated = false;
     window.tftpSocket->writeDatagram(packet, to, port);
+    transfer.awaitingSinceMs = window.pairingClock.now();
+    transfer.awaitingFirstSentMs = transfer.awaitingSinceMs;
     // Not started anew for every block, which would cost each round trip a
     // timer of the event loop: the timer notes only when the packet went,
-    // and one that fires early waits out the rest.
-    transfer.awaitingSinceMs = window.pairingClock.now();
-    if (longWait || !window.transferTimer.isActive()) {
-        window.transferTimer.start(transfer.resendTimeoutMs());
+    // and one that fires early waits out the rest. It is started anew only
+    // when it would fire late, as when the wait has shortened with the
+    // answers measured or was longer for the tries of the packet before.
+    if (!window.transferTimer.isActive() || transfer.timerDueMs > transfer.resendDueMs()) {
+        armTransferTimer(window);
     }
+}
+
+// The answer to the packet that waited has come. Its time measures the link
+// unless the packet went more than once: which copy was answered is not
+// known then, and the wait stays as long as it has grown until a packet that
+// went once is answered.
+void answered(MainWindow& window)
+{
+    TftpTransfer& transfer = window.tftpTransfer;
+    if (transfer.awaiting.isEmpty()) {
+        return;
+    }
+    if (transfer.resends == 0 && !transfer.awaitingRepeated) {
+        transfer.resendTimer.measured(window.pairingClock.since(transfer.awaitingSinceMs));
+    }
+    transfer.awaiting.clear();
 }
 
 // The transfer in the buffer is over, whichever way: nothing waits any more.
@@ -96,6 +133,7 @@ void endTransfer(MainWindow& window)
     transfer.sendOffset = 0;
     transfer.awaiting.clear();
     transfer.resends = 0;
+    transfer.awaitingRepeated = false;
 }
 
 // A new transfer takes the buffer: whatever ran in it is given up.
@@ -106,6 +144,10 @@ void beginTransfer(MainWindow& window, TftpTransfer::Kind kind)
     transfer.kind = kind;
     transfer.dallying = false;
     transfer.lastBlockTaken = 0;
+    transfer.transferResends = 0;
+    // The first packet waits as long as the answers of the last transfer
+    // say, without the doubling of that transfer's last resends.
+    transfer.resendTimer.clearBackOff();
 }
 
 // The unit acknowledged `block` of a write transfer: the next block goes out,
@@ -120,13 +162,22 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
         qDebug() << "TFTP: ignored ACK" << block;
         return;
     }
+    answered(window);
+    if (exportOutlivedItsPairing(window)) {
+        qWarning() << "TFTP: the pairing was made anew during the export; it is given up, the "
+                      "changes stay owed";
+        window.tftpBuffer.clear();
+        endTransfer(window);
+        return;
+    }
     auto* login = window.loginSplashForm->ui;
     const bool firmware = transfer.kind == TftpTransfer::Kind::Firmware;
     if (firmware && window.firmwareTimer != nullptr) {
         login->firmwareUpdateProgressBar->setValue(block);
     }
     if (transfer.sendOffset >= window.tftpBuffer.size()) {
-        qDebug() << "TFTP: write transfer complete," << window.tftpBuffer.size() << "bytes";
+        qDebug() << "TFTP: write transfer complete," << window.tftpBuffer.size() << "bytes,"
+                 << transfer.transferResends << "packets sent again";
         const bool database = transfer.kind == TftpTransfer::Kind::DatabaseExport;
         window.tftpBuffer.clear();
         endTransfer(window);
@@ -152,6 +203,43 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
     // The firmware watchdog starts again for every block the unit acknowledged.
     if (firmware && window.firmwareTimer != nullptr) {
         window.firmwareTimer->start(FIRMWARE_WATCHDOG_MS);
+    }
+}
+
+// The unit answered with an ERROR packet: it will not go on with the
+// transfer, so nothing more is sent. A database export has not reached it
+// (its changes stay owed, and the teacher is told the unit's reason), an
+// import is tried again by its retry timer, and a firmware update has failed.
+void refused(MainWindow& window, const TftpPacket& packet)
+{
+    TftpTransfer& transfer = window.tftpTransfer;
+    const QString reason = packet.errorReason();
+    if (transfer.kind == TftpTransfer::Kind::None) {
+        qDebug().noquote() << "TFTP: the unit reports error" << packet.block << reason
+                           << "(no transfer runs)";
+        return;
+    }
+    const TftpTransfer::Kind kind = transfer.kind;
+    qWarning().noquote() << QStringLiteral("TFTP: the Teacher Unit refused the transfer (error "
+                                           "%1: %2); it ends here")
+                                .arg(packet.block)
+                                .arg(reason);
+    window.tftpBuffer.clear();
+    endTransfer(window);
+    switch (kind) {
+    case TftpTransfer::Kind::DatabaseExport:
+        window.unitRefusalReason = reason;
+        window.reportExportTrouble(MainWindow::UnitRefused);
+        break;
+    case TftpTransfer::Kind::Firmware:
+        // The login screen's watchdog tells the teacher, at once.
+        if (window.firmwareTimer != nullptr) {
+            window.firmwareTimer->start(0);
+        }
+        break;
+    case TftpTransfer::Kind::Import:
+    case TftpTransfer::Kind::None:
+        break;
     }
 }
 
@@ -214,6 +302,7 @@ void received(MainWindow& window, const TftpPacket& packet, int size, const QHos
         // acknowledged again, and not taken twice.
         qDebug() << "TFTP: DATA" << packet.block << "again; acknowledged again";
         window.tftpSocket->writeDatagram(TftpPacket::makeAck(packet.block), unit, port);
+        transfer.awaitingRepeated = true;
         return;
     }
     if (packet.block != quint16(transfer.lastBlockTaken + 1)) {
@@ -221,6 +310,7 @@ void received(MainWindow& window, const TftpPacket& packet, int size, const QHos
                  << quint16(transfer.lastBlockTaken + 1) << ")";
         return;
     }
+    answered(window);
     if (size <= TftpPacket::FULL_DATA_SIZE) {
         window.tftpBuffer.append(packet.payload);
         transfer.lastBlockTaken = packet.block;
@@ -250,7 +340,8 @@ void received(MainWindow& window, const TftpPacket& packet, int size, const QHos
             << " bytes received); the import is repeated";
         return;
     }
-    qDebug() << "importDatabaseFromTU: good image of" << file.size() << "database bytes";
+    qDebug() << "importDatabaseFromTU: good image of" << file.size() << "database bytes,"
+             << transfer.transferResends << "packets sent again";
     window.settleUnitDatabase(stamp, file);
 }
 
@@ -396,6 +487,7 @@ bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
     if (withHeader) {
         tftpTransfer.image = ImageStamp::of(tftpBuffer);
         tftpTransfer.changeCountAtCopy = unsentChanges.changeCount();
+        tftpTransfer.beganSettled = unitCopySettled;
         unsentChanges.noteSending(tftpTransfer.image);
         // The copy holds every change so far and the transfer has it.
         emit databaseExported();
@@ -539,7 +631,7 @@ void MainWindow::handleTFTP()
         } else if (packet.opcode == TftpPacket::Data && packet.valid) {
             received(*this, packet, datagram.size(), sender, senderPort);
         } else if (packet.opcode == TftpPacket::Error && packet.valid) {
-            qDebug().noquote() << "TFTP: the unit reports error" << packet.block << packet.name;
+            refused(*this, packet);
         } else {
             qDebug() << "TFTP: ignored a datagram of" << datagram.size() << "bytes, opcode"
                      << packet.opcode;
@@ -553,19 +645,27 @@ void MainWindow::transferTimerExpired()
     if (transfer.kind == TftpTransfer::Kind::None || transfer.awaiting.isEmpty()) {
         return;
     }
-    const qint64 waited = pairingClock.since(transfer.awaitingSinceMs);
-    if (waited < transfer.resendTimeoutMs()) {
+    const qint64 now = pairingClock.now();
+    if (now < transfer.resendDueMs()) {
         // The answer came and another packet went since the timer started.
-        transferTimer.start(int(transfer.resendTimeoutMs() - waited));
+        armTransferTimer(*this);
         return;
     }
-    if (transfer.resends < transfer.maxResends) {
+    bool isIPv4 = false;
+    const bool stillPaired =
+        tavikState.unitAddressValue() != 0 &&
+        transfer.awaitingAddress.toIPv4Address(&isIPv4) == tavikState.unitAddressValue() &&
+        isIPv4 && !exportOutlivedItsPairing(*this);
+    if (stillPaired && !transfer.givenUpBy(now)) {
         ++transfer.resends;
-        qDebug() << "TFTP: no answer; packet sent again, try" << transfer.resends + 1;
+        ++transfer.transferResends;
+        transfer.resendTimer.backOff();
+        qDebug() << "TFTP: no answer; packet sent again, try" << transfer.resends + 1 << "after"
+                 << pairingClock.since(transfer.awaitingSinceMs) << "ms";
         tftpSocket->writeDatagram(transfer.awaiting, transfer.awaitingAddress,
                                   transfer.awaitingPort);
-        transfer.awaitingSinceMs = pairingClock.now();
-        transferTimer.start(transfer.resendTimeoutMs());
+        transfer.awaitingSinceMs = now;
+        armTransferTimer(*this);
         // While the packet is being sent again the update is not over; its
         // watchdog reports it once the tries have run out.
         if (transfer.kind == TftpTransfer::Kind::Firmware && firmwareTimer != nullptr) {
@@ -575,8 +675,16 @@ void MainWindow::transferTimerExpired()
     }
 
     const TftpTransfer::Kind kind = transfer.kind;
-    qWarning() << "TFTP: the Teacher Unit did not answer" << transfer.resends + 1
-               << "tries; the transfer is given up";
+    if (stillPaired) {
+        qWarning() << "TFTP: the Teacher Unit did not answer" << transfer.resends + 1 << "tries in"
+                   << pairingClock.since(transfer.awaitingFirstSentMs)
+                   << "ms; the transfer is given up";
+    } else {
+        // Nothing goes to a unit that is no longer paired, nor over a new
+        // pairing to one whose copy has not been looked at.
+        qWarning() << "TFTP: the Teacher Unit is no longer the one paired when the transfer "
+                      "began; the transfer is given up";
+    }
     tftpBuffer.clear();
     endTransfer(*this);
     if (kind == TftpTransfer::Kind::DatabaseExport) {

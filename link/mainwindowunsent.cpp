@@ -52,7 +52,10 @@ QString shownPath(const QString& path)
                                                   QString(QDir::separator()) + QChar(0x200b));
 }
 
-QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailedCause)
+// `takeFailedCause`: why the unit's copy could not be put in place;
+// `unitReason`: the reason the unit gave for refusing the copy.
+QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailedCause,
+                    const QString& unitReason)
 {
     switch (trouble) {
     case MainWindow::DiskFull:
@@ -65,6 +68,10 @@ QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailed
         return QStringLiteral("Your change is saved on this computer, but not yet on the Teacher "
                               "Unit: the unit does not answer. It is sent by itself when it "
                               "answers.");
+    case MainWindow::UnitRefused:
+        return QStringLiteral("Your change is saved on this computer, but the unit refused the "
+                              "copy: %1. It is sent again later.")
+            .arg(unitReason);
     case MainWindow::KeepFailed:
         return QStringLiteral("Another computer changed the Teacher Unit's copy. Yours could "
                               "not be kept in a file first (is the disk full?), so it is not "
@@ -360,13 +367,14 @@ void MainWindow::showExportNotices()
         return;
     }
     for (const ExportTrouble trouble :
-         {DiskFull, CopyRefused, UnitSilent, KeepFailed, TakeFailed}) {
+         {DiskFull, CopyRefused, UnitSilent, UnitRefused, KeepFailed, TakeFailed}) {
         if ((pendingExportNotices & trouble) != 0) {
             pendingExportNotices &= ~trouble;
             toldExportTroubles |= trouble;
             troubleOnScreen = trouble;
             showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE),
-                             troubleText(trouble, takeFailedCause), [this, next] {
+                             troubleText(trouble, takeFailedCause, unitRefusalReason),
+                             [this, next] {
                                  troubleOnScreen = 0;
                                  next();
                              });

@@ -74,6 +74,50 @@ TftpPacket TftpPacket::parse(const QByteArray& datagram)
     return packet;
 }
 
+QString TftpPacket::errorReason() const
+{
+    QString text;
+    for (const QChar c : QString::fromUtf8(name)) {
+        text.append(c.isPrint() ? c : QChar(QLatin1Char(' ')));
+    }
+    // The message it goes into ends its own sentence.
+    text = text.simplified();
+    while (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    if (text.size() > MAX_REASON_LENGTH) {
+        // Cut after a whole word where one ends late enough.
+        int cut = MAX_REASON_LENGTH - 1;
+        const int space = text.lastIndexOf(QLatin1Char(' '), cut);
+        if (space >= MAX_REASON_LENGTH / 2) {
+            cut = space;
+        }
+        text = text.left(cut).trimmed() + QChar(0x2026);
+    }
+    if (!text.isEmpty()) {
+        return text;
+    }
+    // The codes of RFC 1350.
+    switch (block) {
+    case 1:
+        return QStringLiteral("file not found");
+    case 2:
+        return QStringLiteral("access violation");
+    case 3:
+        return QStringLiteral("disk full or allocation exceeded");
+    case 4:
+        return QStringLiteral("illegal TFTP operation");
+    case 5:
+        return QStringLiteral("unknown transfer ID");
+    case 6:
+        return QStringLiteral("file already exists");
+    case 7:
+        return QStringLiteral("no such user");
+    default:
+        return QStringLiteral("error %1").arg(block);
+    }
+}
+
 QByteArray TftpPacket::makeReadRequest()
 {
     return be16(ReadRequest) + QByteArray(1, '\0');

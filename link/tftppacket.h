@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 // One datagram of the reduced TFTP spoken with the Teacher Unit's file
@@ -11,6 +12,7 @@
 //   write request  00 02 <name byte> 00   ("b" database, "f" firmware)
 //   DATA           00 03 <block u16> <0 to 512 bytes>
 //   ACK            00 04 <block u16>
+//   ERROR          00 05 <code u16> <message> 00
 struct TftpPacket {
     enum Opcode : quint16 {
         NoOpcode = 0, // shorter than two bytes
@@ -27,6 +29,9 @@ struct TftpPacket {
     static constexpr int FULL_DATA_SIZE = HEADER_SIZE + BLOCK_SIZE; // 516
     static constexpr char DATABASE_NAME = 'b';
     static constexpr char FIRMWARE_NAME = 'f';
+    // The longest reason of an ERROR that errorReason() gives whole: as much
+    // as the message dialog has room for beside the rest of its message.
+    static constexpr int MAX_REASON_LENGTH = 32;
 
     quint16 opcode = NoOpcode;
     // DATA and ACK: the block number; ERROR: the error code.
@@ -44,6 +49,11 @@ struct TftpPacket {
     char nameByte() const { return name.isEmpty() ? '\0' : name.at(0); }
     // A DATA packet with fewer than 512 data bytes ends a transfer.
     bool isLastBlock() const { return payload.size() < BLOCK_SIZE; }
+    // ERROR: the reason the sender gives, as a line of a message may show
+    // it: its text on one line, without control characters and cut to
+    // MAX_REASON_LENGTH characters, or, when it sent no text, the meaning of
+    // its error code.
+    QString errorReason() const;
 
     static TftpPacket parse(const QByteArray& datagram);
 

@@ -1,15 +1,17 @@
+#include "benchschool.h"
 #include "database/tavikdatabase.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QVector>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
 
-constexpr int STATIONS_PER_CLASS = 32;
+constexpr int STATIONS_PER_CLASS = bench::SCHOOL_STATIONS_PER_CLASS;
 
 TavikDatabase* database = nullptr;
 int sampleClass = 0; // a class in the middle of the file
@@ -29,46 +31,23 @@ qint64 fileSize(const QString& name)
     return QFileInfo(TavikDatabase::getDBPath(name)).size();
 }
 
-// 16 teachers x 8 classes, each class with 32 split stations whose two
-// students carry real names.
-bool buildSchool(TavikDatabase& db)
+// A class in the middle of the school (its teachers in the order of their
+// ids, their classes in order) and its stations.
+bool pickSampleClass(TavikDatabase& db)
 {
-    for (int t = 2; t <= TavikDatabase::MAX_TEACHERS; ++t) {
-        db.addTeacher(QStringLiteral("Teacher %1 Okonkwo-Lindqvist").arg(t));
-    }
     QVector<int> classIds;
-    for (int t = 1; t <= TavikDatabase::MAX_TEACHERS; ++t) {
-        if (t == 1) {
-            db.updateClassSplit(1, 1);
-            classIds << 1;
-        }
-        while (classIds.size() < t * TavikDatabase::MAX_CLASSES_PER_TEACHER) {
-            const int id = db.addClassForTeacher(
-                QStringLiteral("Year %1 group %2").arg(t).arg(classIds.size()), t,
-                classIds.size() % 2 ? Class::LANGUAGE_TYPE : Class::MUSIC_TYPE, 1);
-            if (id == 0) {
-                return false;
-            }
-            classIds << id;
-        }
+    QVector<int> teacherIds;
+    db.forEachTeacher([&](const Teacher& t) { teacherIds << t.id; });
+    std::sort(teacherIds.begin(), teacherIds.end());
+    for (int teacher : teacherIds) {
+        db.forEachClass(teacher, [&](const Class& c) { classIds << c.id; });
     }
-    for (int classId : classIds) {
-        for (int port = 1; port <= STATIONS_PER_CLASS; ++port) {
-            db.addStudentBox(port, 32 + 192 * ((port - 1) % 5), 16 + 80 * ((port - 1) / 5),
-                             classId);
-        }
-        QVector<int> stationIds;
-        db.forEachStation(classId, [&](const Station& s) { stationIds << s.id; });
-        for (int i = 0; i < stationIds.size(); ++i) {
-            db.updateSplitStudentNames(stationIds[i],
-                                       QStringLiteral("Annika Rautiainen %1a").arg(i + 1),
-                                       QStringLiteral("Mateus Carvalho %1b").arg(i + 1));
-        }
+    if (classIds.isEmpty()) {
+        return false;
     }
     sampleClass = classIds.at(classIds.size() / 2);
     db.forEachStation(sampleClass, [](const Station& s) { sampleStations << s.id; });
-    return db.getStationCount() == classIds.size() * STATIONS_PER_CLASS &&
-           sampleStations.size() == STATIONS_PER_CLASS;
+    return sampleStations.size() == STATIONS_PER_CLASS;
 }
 
 // What the program does at start and after an import or restore: open the
@@ -165,7 +144,7 @@ int main(int argc, char** argv)
 
     TavikDatabase db;
     database = &db;
-    if (!db.initializeDatabase() || !buildSchool(db)) {
+    if (!db.initializeDatabase() || !bench::buildSchool(db) || !pickSampleClass(db)) {
         std::fprintf(stderr, "cannot build the benchmark database\n");
         return 1;
     }

@@ -4,6 +4,7 @@
 //
 // Run it with run-bench-transfer (beside this file); it needs the namespaces.
 #include "benchenvironment.h"
+#include "benchschool.h"
 #include "console/mainwindow.h"
 #include "database/tavikdatabase.h"
 #include "link/tftppacket.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -322,9 +324,9 @@ constexpr char LOSS_COMMAND[] = "loss 1 7";
 constexpr int LOSSY_ITERATIONS = 3;
 
 // The transfer alone, through a link that loses 1 % of the file packets each
-// way: the program sends again what is lost, at its real timing (1 s for the
-// first try), and the unit resends its ACKs. An export counts only when the
-// unit stored the image.
+// way: the program sends again what is lost, at its real timing (its wait
+// for an answer, learnt from the link), and the unit resends its ACKs. An
+// export counts only when the unit stored the image.
 void BM_ExportTransferLossy(benchmark::State& state, quint32 peer)
 {
     UnitSimulator& unit = *lossySimulator;
@@ -391,6 +393,164 @@ void BM_ImportTransfer(benchmark::State& state, quint32 peer)
     state.counters["with_reopen_ms"] = withReopen / double(state.iterations()) * 1e3;
 }
 
+// --- The full-school database through a link that loses packets ---
+
+// The lab's database of full-school size (16 teachers x 8 classes of 32
+// split stations), made once, and the DATA blocks of its image: the round
+// trips of a lock-step transfer.
+QString schoolFile;
+double schoolRoundTrips = 0;
+// The median export of the school through a link that loses nothing: the
+// base of the lossy exports' budget.
+double schoolNoLossSeconds = 0;
+// What a lossy export may take: three times the lossless one, and half a
+// second for each packet lost on the way.
+constexpr double BUDGET_NO_LOSS_FACTOR = 3;
+constexpr double BUDGET_PER_LOST_PACKET_S = 0.5;
+// The share lost each way at which the budget is the goal.
+constexpr char GOAL_LOSS[] = "1";
+constexpr char SCHOOL_LOSS_SEED[] = "7";
+
+int lostSoFar(UnitSimulator& unit)
+{
+    return unit.status(QStringLiteral("lost-sent")).toInt() +
+           unit.status(QStringLiteral("lost-received")).toInt();
+}
+
+// Sets the simulator's loss (in percent each way) for one benchmark; false
+// when it refused.
+bool setLoss(UnitSimulator& unit, const char* percent)
+{
+    return unit
+        .command(QStringLiteral("loss %1 %2")
+                     .arg(QLatin1String(percent), QLatin1String(SCHOOL_LOSS_SEED)))
+        .startsWith(QLatin1String("ok"));
+}
+
+void reportSchool(benchmark::State& state, std::vector<double> seconds, double roundTrips, int lost)
+{
+    if (seconds.empty()) {
+        return;
+    }
+    const double rtt = roundTrips / double(seconds.size());
+    const double limit = rtt * schoolRoundTrips;
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    state.counters["rtt_us"] = rtt * 1e6;
+    state.counters["limit_ms"] = limit * 1e3;
+    state.counters["median_ms"] = median * 1e3;
+    state.counters["worst_ms"] = seconds.back() * 1e3;
+    state.counters["ratio_median"] = median / limit;
+    state.counters["lost_per_transfer"] = double(lost) / double(seconds.size());
+}
+
+// The school's export copy to the simulator through a link that loses
+// `percent` of the file packets each way, as exportFileToTU sends it; an
+// export counts only when the unit stored the image. With loss, each export
+// is held against its budget.
+void BM_SchoolExport(benchmark::State& state, quint32 peer, const char* percent)
+{
+    UnitSimulator& unit = *lossySimulator;
+    if (!setLoss(unit, percent)) {
+        state.SkipWithError("the simulator takes no loss");
+        return;
+    }
+    window->tavikState.setUnitAddressValue(peer);
+    const bool lossless = std::strcmp(percent, "0") == 0;
+    std::vector<double> seconds;
+    double roundTrips = 0;
+    int lost = 0;
+    int withinBudget = 0;
+    double budgets = 0;
+    for (auto _ : state) {
+        const int writes = unit.status(QStringLiteral("writes")).toInt();
+        const int lostBefore = lostSoFar(unit);
+        const double roundTrip = sampleRoundTrip(TftpPacket::FULL_DATA_SIZE);
+        const double time = timedTransfer(
+            [] { window->exportFileToTU(QStringLiteral("backup.db"), schoolFile, true); },
+            writeDone);
+        if (time < 0 || roundTrip <= 0 ||
+            unit.status(QStringLiteral("writes")).toInt() != writes + 1) {
+            state.SkipWithError("the export did not reach the unit");
+            break;
+        }
+        const int lostNow = lostSoFar(unit) - lostBefore;
+        state.SetIterationTime(time);
+        seconds.push_back(time);
+        roundTrips += roundTrip;
+        lost += lostNow;
+        const double budget =
+            BUDGET_NO_LOSS_FACTOR * schoolNoLossSeconds + BUDGET_PER_LOST_PACKET_S * lostNow;
+        budgets += budget;
+        withinBudget += time <= budget ? 1 : 0;
+    }
+    unit.command(QStringLiteral("loss 0"));
+    if (seconds.empty()) {
+        return;
+    }
+    reportSchool(state, seconds, roundTrips, lost);
+    if (lossless) {
+        std::sort(seconds.begin(), seconds.end());
+        schoolNoLossSeconds = seconds[seconds.size() / 2];
+        return;
+    }
+    if (schoolNoLossSeconds <= 0) {
+        return; // the lossless export did not run: no budget
+    }
+    state.counters["budget_ms"] = budgets / double(seconds.size()) * 1e3;
+    state.counters["within_budget"] = double(withinBudget) / double(seconds.size());
+    if (std::strcmp(percent, GOAL_LOSS) == 0) {
+        state.counters["goal_met"] = withinBudget == int(seconds.size()) ? 1 : 0;
+    }
+}
+
+// The school's image read from the simulator through the same link, as at
+// pairing: the import is retried every 5 s until a good image has arrived,
+// and timed until the checked image closes the database; `with_reopen_ms`
+// adds the file's replacement and the database's reopening.
+void BM_SchoolImport(benchmark::State& state, quint32 peer, const char* percent)
+{
+    UnitSimulator& unit = *lossySimulator;
+    if (!unit.commandOk(QStringLiteral("load ") + schoolFile) || !setLoss(unit, percent)) {
+        state.SkipWithError("the simulator takes no image or no loss");
+        return;
+    }
+    window->tavikState.setUnitAddressValue(peer);
+    std::vector<double> seconds;
+    double roundTrips = 0;
+    double withReopen = 0;
+    int lost = 0;
+    for (auto _ : state) {
+        const int lostBefore = lostSoFar(unit);
+        const double roundTrip = sampleRoundTrip(4);
+        const int opened = database->opened;
+        const double all = timedTransfer(
+            [] {
+                window->importTimer = new QTimer(window);
+                QObject::connect(window->importTimer, &QTimer::timeout, window,
+                                 [] { window->importDatabaseFromTU(); });
+                window->importDatabaseFromTU();
+                window->importTimer->start(IMPORT_RETRY_MS);
+            },
+            [opened] { return database->opened > opened; });
+        if (all < 0 || roundTrip <= 0 || window->importTimer != nullptr) {
+            state.SkipWithError("the import did not finish");
+            break;
+        }
+        const double time = all - double(database->closedAt.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(time);
+        seconds.push_back(time);
+        roundTrips += roundTrip;
+        withReopen += all;
+        lost += lostSoFar(unit) - lostBefore;
+    }
+    unit.command(QStringLiteral("loss 0"));
+    reportSchool(state, seconds, roundTrips, lost);
+    if (!seconds.empty()) {
+        state.counters["with_reopen_ms"] = withReopen / double(seconds.size()) * 1e3;
+    }
+}
+
 // Starts this program again in the unit namespace as one of its helpers and
 // waits for its "ready".
 bool startHelper(QProcess& process, const QStringList& prefix, const QStringList& arguments)
@@ -454,7 +614,17 @@ int main(int argc, char** argv)
     database = timed.get();
     mainWindow.db = std::move(timed);
     mainWindow.watchDatabaseChanges();
-    if (!mainWindow.db->initializeDatabase() || !growDatabase()) {
+    if (!mainWindow.db->initializeDatabase() || !bench::buildSchool(*database)) {
+        std::fprintf(stderr, "bench_transfer: cannot make the school's database\n");
+        return 1;
+    }
+    schoolFile = environment.filePath(QStringLiteral("school.db"));
+    mainWindow.db->backupDatabaseToFile(schoolFile);
+    schoolRoundTrips = double(
+        (QFileInfo(schoolFile).size() + DATABASE_IMAGE_HEADER_SIZE) / TftpPacket::BLOCK_SIZE + 1);
+    std::fprintf(stderr, "bench_transfer: the school's database is %lld bytes\n",
+                 QFileInfo(schoolFile).size());
+    if (!growDatabase()) {
         std::fprintf(stderr, "bench_transfer: cannot make the 1 MiB database\n");
         return 1;
     }
@@ -516,6 +686,27 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(LOSSY_ITERATIONS);
+    // The school at each loss, the lossless export first: it is the base of
+    // the others' budget.
+    const struct {
+        const char* suffix;
+        const char* percent;
+        int iterations;
+    } losses[] = {{"/loss_0pct", "0", 10}, {"/loss_1pct", "1", 5}, {"/loss_5pct", "5", 3}};
+    for (const auto& loss : losses) {
+        benchmark::RegisterBenchmark((std::string("BM_SchoolExport") + loss.suffix).c_str(),
+                                     BM_SchoolExport, simulatorPeer, loss.percent)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(loss.iterations);
+    }
+    for (const auto& loss : losses) {
+        benchmark::RegisterBenchmark((std::string("BM_SchoolImport") + loss.suffix).c_str(),
+                                     BM_SchoolImport, simulatorPeer, loss.percent)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(loss.iterations);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

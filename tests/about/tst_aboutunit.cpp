@@ -177,10 +177,8 @@ void TestAboutUnit::firmwareUpdateStalls()
     pairAndImport();
     QTRY_VERIFY(!login()->ui->firmwareUpdateButton->isHidden());
     // The write request, then blocks 1 to 19: block 19 is lost, and so is
-    // each of the four times it is sent again.
-    for (int n = 20; n <= 20 + TftpTransfer::MAX_RESENDS; ++n) {
-        QVERIFY(unit->commandOk(QStringLiteral("drop-recv %1").arg(n)));
-    }
+    // each time it is sent again.
+    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 20 all")));
     QElapsedTimer sinceProgress;
     connect(login()->ui->firmwareUpdateProgressBar, &QProgressBar::valueChanged, this,
             [&sinceProgress](int) { sinceProgress.start(); });
@@ -188,18 +186,19 @@ void TestAboutUnit::firmwareUpdateStalls()
     clickFirmwareUpdate();
     QTRY_COMPARE_WITH_TIMEOUT(login()->ui->firmwareUpdateLabel->text(), QLatin1String(FAILED_TEXT),
                               TRANSFER_WAIT_MS);
-    // The block is sent again at growing intervals (1 + 1.5 + 2 + 2.5 s), and
-    // the watchdog, started again with each try, ends the update 3 s after
-    // the last one.
+    // The block is sent again, at most 400 ms apart, until it has gone
+    // unanswered for 10 s, and the watchdog, started again with each try,
+    // ends the update 3 s after the last one.
     const qint64 quiet = sinceProgress.elapsed();
     QVERIFY2(quiet >= 9900, qPrintable(QString::number(quiet)));
     QVERIFY2(quiet < 16000, qPrintable(QString::number(quiet)));
-    QCOMPARE(unit->status(QStringLiteral("dropped-received")),
-             QString::number(1 + TftpTransfer::MAX_RESENDS));
+    QVERIFY(unit->status(QStringLiteral("dropped-received")).toInt() >=
+            TftpTransfer::GIVE_UP_MS / TftpTransfer::FIRMWARE_RESEND_MAX_MS);
     QCOMPARE(login()->ui->firmwareUpdateProgressBar->value(), 18);
     QVERIFY(window->firmwareTimer == nullptr);
 
     // The button works again, and this time the image goes through.
+    QVERIFY(unit->commandOk(QStringLiteral("drop-recv off")));
     clickFirmwareUpdate();
     QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(RUNNING_TEXT));
     QTRY_COMPARE_WITH_TIMEOUT(login()->ui->firmwareUpdateLabel->text(),

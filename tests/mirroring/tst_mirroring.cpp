@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -67,15 +68,27 @@ private slots:
     void failedOpeningAfterImportQuits();
 
     void firmwareInWholeBlocks();
+    void firmwareBlockLostInARow_data();
+    void firmwareBlockLostInARow();
     void firmwareHoldsTheBuffer_data();
     void firmwareHoldsTheBuffer();
+    void firmwareFailureReleasesExport_data();
     void firmwareFailureReleasesExport();
 
     void repeatedDataTakenOnce_data();
     void repeatedDataTakenOnce();
     void lossyTransfers_data();
     void lossyTransfers();
+    void consoleSendsAgain_data();
+    void consoleSendsAgain();
+    void resentPacketsNotMeasured_data();
+    void resentPacketsNotMeasured();
+    void silentUnitGivesUp_data();
     void silentUnitGivesUp();
+    void exportEndsWithItsPairing_data();
+    void exportEndsWithItsPairing();
+    void unitRefusal_data();
+    void unitRefusal();
 
 private:
     void pairByHand();
@@ -88,6 +101,11 @@ private:
     QByteArray makeUnitDatabase(const QString& teacher, const QString& path);
     QStringList teacherNames() const;
     QByteArray unitImage();
+    // Runs one transfer of `kind` ("export", "firmware" or "import") to its
+    // end, as the program starts it; false when it did not reach its end.
+    bool runTransfer(const QString& kind);
+    // The unit's counters of one "status" line, read at one moment.
+    QMap<QString, int> unitCounters(const QStringList& keys);
     // Runs a simulator command; false (with its reply in the log) unless "ok".
     QString tempPath(const QString& name) const { return temp->filePath(name); }
     QString databasePath() const { return TavikDatabase::getDBPath(QStringLiteral("ondrel.db")); }
@@ -115,11 +133,9 @@ constexpr int RETRY_WAIT_MS = 15000;
 // A transfer whose unit has stopped answering is given up after 10 s.
 constexpr int GIVE_UP_WAIT_MS = 20000;
 
-// The resend timing of the lossy-link cases, a tenth of the program's: the
-// same rules over many more losses in the time of a test.
-constexpr int FAST_FIRST_RESEND_MS = 100;
-constexpr int FAST_RESEND_STEP_MS = 50;
 constexpr int LOSSY_WAIT_MS = 180000;
+// The firmware image goes as a write request and its 95 blocks.
+constexpr int FIRMWARE_PACKETS = 1 + 95;
 constexpr int MEGABYTE = 1 << 20;
 
 // Grows the open database with a padding table to at least 1 MiB, as a lab's
@@ -143,6 +159,24 @@ bool growToAMegabyte()
         }
     }
     return false;
+}
+
+// Runs the event loop until `done` holds, false when `timeoutMs` passed
+// first. Unlike QTest::qWait it does not pause between the events, which
+// would hold up a transfer of many blocks at every block.
+bool runLoopUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer tick;
+    tick.start(50);
+    while (!done()) {
+        if (elapsed.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 quint32 bigEndianWord(const QByteArray& bytes, int offset)
@@ -282,6 +316,53 @@ QStringList TestMirroring::teacherNames() const
 QByteArray TestMirroring::unitImage()
 {
     return unit->dump(QStringLiteral("dump-image"), tempPath(QStringLiteral("unit-image.bin")));
+}
+
+bool TestMirroring::runTransfer(const QString& kind)
+{
+    if (kind == QLatin1String("export")) {
+        const int writes = unit->status(QStringLiteral("writes")).toInt();
+        window->exportDatabaseToTU();
+        return runLoopUntil(
+                   [this] { return window->tftpTransfer.kind == TftpTransfer::Kind::None; },
+                   LOSSY_WAIT_MS) &&
+               QTest::qWaitFor(
+                   [this, writes] {
+                       return unit->status(QStringLiteral("writes")).toInt() > writes;
+                   },
+                   TRANSFER_WAIT_MS) &&
+               unitImage() == makeDatabaseImage(readFile(exportPath()));
+    }
+    if (kind == QLatin1String("firmware")) {
+        startFirmwareUpdate();
+        return runLoopUntil([this] { return window->firmwareTimer == nullptr; }, LOSSY_WAIT_MS) &&
+               login()->ui->firmwareUpdateLabel->text() == QLatin1String(COMPLETE_TEXT) &&
+               QTest::qWaitFor(
+                   [this] {
+                       return unit->status(QStringLiteral("firmware-image")) ==
+                              QLatin1String("48640");
+                   },
+                   TRANSFER_WAIT_MS) &&
+               unit->dump(QStringLiteral("dump-firmware"), tempPath(QStringLiteral("fw.bin"))) ==
+                   readFile(QLatin1String(FIRMWARE_RESOURCE));
+    }
+    const int opened = database->opened;
+    startImport();
+    return runLoopUntil([this] { return window->importTimer == nullptr; }, LOSSY_WAIT_MS) &&
+           database->opened == opened + 1;
+}
+
+QMap<QString, int> TestMirroring::unitCounters(const QStringList& keys)
+{
+    QMap<QString, int> counters;
+    const QString line = unit->command(QStringLiteral("status"));
+    for (const QString& pair : line.split(QLatin1Char(' '))) {
+        const int equals = pair.indexOf(QLatin1Char('='));
+        if (equals > 0 && keys.contains(pair.left(equals))) {
+            counters.insert(pair.left(equals), pair.mid(equals + 1).toInt());
+        }
+    }
+    return counters;
 }
 
 void TestMirroring::pairedAddress()
@@ -496,12 +577,12 @@ void TestMirroring::strayOrRepeatedAckReleasesNothing()
     for (int t = 0; t < 10; ++t) {
         window->db->addTeacher(QStringLiteral("Teacher %1").arg(t));
     }
-    // The write request comes through, DATA 1 is lost: the export now waits
-    // for ACK 1.
-    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 2")));
+    // The write request comes through, DATA 1 is lost, each time it goes:
+    // the export now waits for ACK 1.
+    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 2 all")));
     window->exportDatabaseToTU();
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")), QStringLiteral("1"),
-                              TRANSFER_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")).toInt() >= 1,
+                             TRANSFER_WAIT_MS);
     QCOMPARE(window->tftpTransfer.lastBlockSent(), quint16(1));
     QCOMPARE(window->tftpTransfer.sendOffset, TftpPacket::BLOCK_SIZE);
 
@@ -514,8 +595,11 @@ void TestMirroring::strayOrRepeatedAckReleasesNothing()
     QTest::qWait(300);
     QCOMPARE(window->tftpTransfer.lastBlockSent(), quint16(1));
     QCOMPARE(window->tftpTransfer.sendOffset, TftpPacket::BLOCK_SIZE);
-    // The unit got nothing after the lost block.
-    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("2"));
+    // The unit got nothing after the lost block but the block again.
+    const QMap<QString, int> counters =
+        unitCounters({QStringLiteral("tftp-received"), QStringLiteral("dropped-received")});
+    QCOMPARE(counters.value(QStringLiteral("tftp-received")),
+             1 + counters.value(QStringLiteral("dropped-received")));
 }
 
 void TestMirroring::importAfterPairing()
@@ -681,15 +765,16 @@ void TestMirroring::dataDuringWriteIgnored()
     QFETCH(bool, firmware);
     QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
     pairByHand();
-    // DATA 1 is lost: the write waits for ACK 1 with its image in the buffer.
-    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 2")));
+    // DATA 1 is lost, each time it goes: the write waits for ACK 1 with its
+    // image in the buffer.
+    QVERIFY(unit->commandOk(QStringLiteral("drop-recv 2 all")));
     if (firmware) {
         startFirmwareUpdate();
     } else {
         window->exportDatabaseToTU();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")), QStringLiteral("1"),
-                              TRANSFER_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")).toInt() >= 1,
+                             TRANSFER_WAIT_MS);
     const QByteArray buffer = window->tftpBuffer;
 
     // DATA from the unit's own file service, as a late block of an earlier
@@ -701,8 +786,12 @@ void TestMirroring::dataDuringWriteIgnored()
     QCOMPARE(window->tftpTransfer.kind,
              firmware ? TftpTransfer::Kind::Firmware : TftpTransfer::Kind::DatabaseExport);
     QCOMPARE(window->tftpTransfer.sendOffset, TftpPacket::BLOCK_SIZE);
-    // Nothing was acknowledged.
-    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("2"));
+    // Nothing was acknowledged: after the write request the unit got only
+    // DATA 1, lost each time.
+    const QMap<QString, int> counters =
+        unitCounters({QStringLiteral("tftp-received"), QStringLiteral("dropped-received")});
+    QCOMPARE(counters.value(QStringLiteral("tftp-received")),
+             1 + counters.value(QStringLiteral("dropped-received")));
 }
 
 void TestMirroring::failedWriteKeepsOldDatabase_data()
@@ -797,6 +886,48 @@ void TestMirroring::firmwareInWholeBlocks()
     QCOMPARE(unit->status(QStringLiteral("image")), QStringLiteral("none"));
 }
 
+void TestMirroring::firmwareBlockLostInARow_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("times");
+    // The unit's packets are counted from its ACK 0 and the console's from
+    // its write request: DATA 40 is the console's 41st packet, ACK 40 the
+    // unit's 41st. Each loss of one is made good by the console sending
+    // DATA 40 again.
+    QTest::newRow("DATA 40 lost twice") << "drop-recv" << 2;
+    QTest::newRow("ACK 40 lost twice") << "drop-send" << 2;
+    QTest::newRow("DATA 40 lost three times") << "drop-recv" << 3;
+}
+
+void TestMirroring::firmwareBlockLostInARow()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, times);
+    // The unit as it comes: it sends its ACK again after a second, and takes
+    // the blocks stopping for 1.5 s after its last new one for the end of the
+    // image, which it keeps only when that is as long as its header says.
+    QVERIFY(unit->start());
+    pairByHand();
+    for (int i = 0; i < times; ++i) {
+        QVERIFY(unit->commandOk(QStringLiteral("%1 %2").arg(fault).arg(41 + i)));
+    }
+
+    startFirmwareUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(window->firmwareTimer == nullptr, TRANSFER_WAIT_MS);
+    QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(COMPLETE_TEXT));
+    QCOMPARE(login()->ui->firmwareUpdateProgressBar->value(), 95);
+    // The unit has the whole image, not the first 39 blocks of it.
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("firmware-image")),
+                              QStringLiteral("48640"), TRANSFER_WAIT_MS);
+    QCOMPARE(unit->dump(QStringLiteral("dump-firmware"), tempPath(QStringLiteral("fw.bin"))),
+             readFile(QLatin1String(FIRMWARE_RESOURCE)));
+    QCOMPARE(unit->status(QStringLiteral("abandoned")), QStringLiteral("0"));
+    // The console sent DATA 40 again, once for each loss.
+    QCOMPARE(window->tftpTransfer.transferResends, times);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")),
+             QString::number(FIRMWARE_PACKETS + times));
+}
+
 void TestMirroring::firmwareHoldsTheBuffer_data()
 {
     QTest::addColumn<bool>("exportRunning");
@@ -814,14 +945,19 @@ void TestMirroring::firmwareHoldsTheBuffer()
     pairByHand();
     window->db->addTeacher(QStringLiteral("Teacher added during the update"));
     if (exportRunning) {
-        QVERIFY(unit->commandOk(QStringLiteral("drop-recv 2")));
+        // DATA 1 is lost, each time it goes, until the update has begun.
+        QVERIFY(unit->commandOk(QStringLiteral("drop-recv 2 all")));
         window->exportDatabaseToTU();
-        QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")),
-                                  QStringLiteral("1"), TRANSFER_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(unit->status(QStringLiteral("dropped-received")).toInt() >= 1,
+                                 TRANSFER_WAIT_MS);
         QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
     }
 
     startFirmwareUpdate();
+    if (exportRunning) {
+        // Its write request, should it have been lost too, goes again.
+        QVERIFY(unit->commandOk(QStringLiteral("drop-recv off")));
+    }
     // Both wait: neither the buffer nor the transfer changes.
     if (!exportRunning) {
         window->exportDatabaseToTU();
@@ -845,15 +981,22 @@ void TestMirroring::firmwareHoldsTheBuffer()
     QVERIFY(!window->tftpTransfer.exportPending);
 }
 
+void TestMirroring::firmwareFailureReleasesExport_data()
+{
+    QTest::addColumn<QString>("fault");
+    // DATA 2 is lost, each time it goes: the update stalls, is given up, and
+    // its watchdog fires.
+    QTest::newRow("the unit stops hearing the update") << "drop-recv 3 all";
+    // The unit answers DATA 2 with an error: the update has failed at once.
+    QTest::newRow("the unit refuses the update") << "error-recv 3 3 flash full";
+}
+
 void TestMirroring::firmwareFailureReleasesExport()
 {
+    QFETCH(QString, fault);
     QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
     pairByHand();
-    // DATA 2 is lost, each time it goes: the update stalls and its watchdog
-    // fires.
-    for (int n = 3; n <= 3 + TftpTransfer::MAX_RESENDS; ++n) {
-        QVERIFY(unit->commandOk(QStringLiteral("drop-recv %1").arg(n)));
-    }
+    QVERIFY(unit->commandOk(fault));
 
     startFirmwareUpdate();
     window->exportDatabaseToTU();
@@ -861,11 +1004,15 @@ void TestMirroring::firmwareFailureReleasesExport()
     QTRY_VERIFY_WITH_TIMEOUT(window->firmwareTimer == nullptr, GIVE_UP_WAIT_MS);
     QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(FAILED_TEXT));
     QCOMPARE(login()->ui->firmwareUpdateProgressBar->value(), 1);
+    QVERIFY(window->tftpTransfer.exportPending);
+    // The unit hears again before the export goes.
+    QVERIFY(unit->commandOk(QStringLiteral("drop-recv off")));
 
     QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"),
                               TRANSFER_WAIT_MS);
     QCOMPARE(unitImage(), makeDatabaseImage(readFile(exportPath())));
     QVERIFY(!window->tftpTransfer.exportPending);
+    QCOMPARE(unit->status(QStringLiteral("firmware-image")), QStringLiteral("0"));
 }
 
 void TestMirroring::repeatedDataTakenOnce_data()
@@ -919,6 +1066,7 @@ void TestMirroring::lossyTransfers_data()
 {
     QTest::addColumn<QString>("loss");
     QTest::addColumn<QString>("seed");
+    // Seeds that lose packets of the firmware update too, which is short.
     QTest::newRow("1 % lost each way") << "1"
                                        << "11";
     QTest::newRow("5 % lost each way") << "5"
@@ -929,83 +1077,405 @@ void TestMirroring::lossyTransfers()
 {
     QFETCH(QString, loss);
     QFETCH(QString, seed);
-    window->tftpTransfer.firstResendMs = FAST_FIRST_RESEND_MS;
-    window->tftpTransfer.resendStepMs = FAST_RESEND_STEP_MS;
     QVERIFY(growToAMegabyte());
     const QString big = tempPath(QStringLiteral("big.db"));
     QVERIFY(window->db->backupDatabaseToFile(big));
     const QByteArray bigFile = readFile(big);
     QVERIFY(bigFile.size() >= MEGABYTE);
-    // The unit sends its DATA again too, as fast, and waits for a firmware
-    // image of whole blocks longer than a run of losses lasts.
+    // The program at its own timing. The unit sends a lost DATA of a read
+    // again after 300 ms, later than the console sends again an ACK the unit
+    // did not get, and, as it comes, takes a pause of 1.5 s after a full
+    // block of the firmware for its end.
     QVERIFY(unit->start({QStringLiteral("--loss"), loss, QStringLiteral("--loss-seed"), seed,
-                         QStringLiteral("--retransmit"), QString::number(FAST_FIRST_RESEND_MS),
-                         QStringLiteral("--retries"), QStringLiteral("20"),
-                         QStringLiteral("--complete"), QStringLiteral("3000")}));
+                         QStringLiteral("--retransmit"), QStringLiteral("300"),
+                         QStringLiteral("--retries"), QStringLiteral("20")}));
     pairByHand();
     window->db->addTeacher(QStringLiteral("Ms Loss"));
+    const QString reseed = QStringLiteral("loss %1 %2").arg(loss, seed);
 
-    // Export.
-    window->exportDatabaseToTU();
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
-                              LOSSY_WAIT_MS);
+    // Export. Every packet the console sent beyond the write request and the
+    // blocks it sent again itself: a lost DATA, or the ACK of one, has no
+    // other way to be made good.
+    QVERIFY(unit->commandOk(reseed));
+    int received = unit->status(QStringLiteral("tftp-received")).toInt();
+    QVERIFY(runTransfer(QStringLiteral("export")));
     const QByteArray exported = readFile(exportPath());
     QVERIFY(exported.size() >= MEGABYTE);
-    QCOMPARE(unitImage(), makeDatabaseImage(exported));
     QCOMPARE(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"));
-    QTRY_COMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
     QVERIFY(!window->unsentChanges.isUnsent());
-    QVERIFY(unit->status(QStringLiteral("lost-sent")).toInt() +
-                unit->status(QStringLiteral("lost-received")).toInt() >
-            0);
+    const int blocks = (exported.size() + DATABASE_IMAGE_HEADER_SIZE) / TftpPacket::BLOCK_SIZE + 1;
+    QVERIFY(window->tftpTransfer.transferResends > 0);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")).toInt() - received,
+             1 + blocks + window->tftpTransfer.transferResends);
 
     // Import of the unit's other 1 MiB image.
     QVERIFY(unit->commandOk(QStringLiteral("load ") + big));
-    startImport();
-    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
-                              LOSSY_WAIT_MS);
+    QVERIFY(unit->commandOk(reseed));
+    QVERIFY(runTransfer(QStringLiteral("import")));
+    QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage);
     QCOMPARE(database->fileAtOpen, bigFile);
+    QVERIFY(window->tftpTransfer.transferResends > 0);
 
-    // Firmware.
-    startFirmwareUpdate();
-    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->firmwareUpdateLabel->text(),
-                              QLatin1String(COMPLETE_TEXT), LOSSY_WAIT_MS);
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("firmware-image")),
-                              QStringLiteral("48640"), TRANSFER_WAIT_MS);
-    QCOMPARE(unit->dump(QStringLiteral("dump-firmware"), tempPath(QStringLiteral("fw.bin"))),
-             readFile(QLatin1String(FIRMWARE_RESOURCE)));
+    // Firmware, against a unit that ends it by time.
+    QVERIFY(unit->commandOk(reseed));
+    received = unit->status(QStringLiteral("tftp-received")).toInt();
+    QVERIFY(runTransfer(QStringLiteral("firmware")));
+    QVERIFY(window->tftpTransfer.transferResends > 0);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")).toInt() - received,
+             FIRMWARE_PACKETS + window->tftpTransfer.transferResends);
+    QCOMPARE(unit->status(QStringLiteral("abandoned")), QStringLiteral("0"));
+}
+
+void TestMirroring::consoleSendsAgain_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("packets"); // what the console sends without a loss
+
+    // Counted from the transfer's first packet each way.
+    QTest::newRow("export: write request lost") << "export"
+                                                << "drop-recv 1" << 0;
+    QTest::newRow("export: its ACK 0 lost") << "export"
+                                            << "drop-send 1" << 0;
+    QTest::newRow("export: DATA 2 lost") << "export"
+                                         << "drop-recv 3" << 0;
+    QTest::newRow("export: ACK 2 lost") << "export"
+                                        << "drop-send 3" << 0;
+    QTest::newRow("firmware: write request lost") << "firmware"
+                                                  << "drop-recv 1" << FIRMWARE_PACKETS;
+    QTest::newRow("firmware: DATA 2 lost") << "firmware"
+                                           << "drop-recv 3" << FIRMWARE_PACKETS;
+    QTest::newRow("firmware: ACK 95 lost") << "firmware"
+                                           << "drop-send 96" << FIRMWARE_PACKETS;
+    QTest::newRow("import: read request lost") << "import"
+                                               << "drop-recv 1" << 0;
+    QTest::newRow("import: its DATA 1 lost") << "import"
+                                             << "drop-send 1" << 0;
+    QTest::newRow("import: ACK 2 lost") << "import"
+                                        << "drop-recv 3" << 0;
+}
+
+void TestMirroring::consoleSendsAgain()
+{
+    QFETCH(QString, transfer);
+    QFETCH(QString, fault);
+    QFETCH(int, packets);
+    // The unit never sends anything again: whatever is made good, the
+    // console did it.
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(unit->start(
+        {QStringLiteral("--image"), source, QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    pairByHand();
+    QVERIFY(unit->commandOk(fault));
+
+    QVERIFY(runTransfer(transfer));
+    QCOMPARE(window->tftpTransfer.transferResends, 1);
+    QCOMPARE(unit->status(QStringLiteral("dropped-received")).toInt() +
+                 unit->status(QStringLiteral("dropped-sent")).toInt(),
+             1);
+    QCOMPARE(unit->status(QStringLiteral("retransmissions")), QStringLiteral("0"));
+    // A database image goes as a request and a block for each 512 bytes of
+    // it, the last one short.
+    int needed = packets;
+    if (transfer == QLatin1String("export")) {
+        needed =
+            1 +
+            (readFile(exportPath()).size() + DATABASE_IMAGE_HEADER_SIZE) / TftpPacket::BLOCK_SIZE +
+            1;
+    } else if (transfer == QLatin1String("import")) {
+        needed = 1 + (file.size() + DATABASE_IMAGE_HEADER_SIZE) / TftpPacket::BLOCK_SIZE + 1;
+        QCOMPARE(database->fileAtOpen, file);
+    }
+    // What it sends without a loss, and the one packet again.
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")).toInt(), needed + 1);
+}
+
+void TestMirroring::resentPacketsNotMeasured_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<QString>("retransmit");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("ambiguous");
+
+    // DATA 2 goes again: which of the two the unit's ACK answers is not
+    // known.
+    QTest::newRow("an export's DATA sent again") << "export"
+                                                 << "0"
+                                                 << "drop-recv 3" << 1;
+    // The console's ACK 2 is lost; the unit sends DATA 2 again first (after
+    // 100 ms), and the console's ACK of that is its ACK 2 a second time.
+    QTest::newRow("an import's ACK repeated for the unit") << "import"
+                                                           << "100"
+                                                           << "drop-recv 3" << 1;
+    QTest::newRow("no loss") << "export"
+                             << "0"
+                             << "" << 0;
+}
+
+void TestMirroring::resentPacketsNotMeasured()
+{
+    QFETCH(QString, transfer);
+    QFETCH(QString, retransmit);
+    QFETCH(QString, fault);
+    QFETCH(int, ambiguous);
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(unit->start(
+        {QStringLiteral("--image"), source, QStringLiteral("--retransmit"), retransmit}));
+    pairByHand();
+    if (!fault.isEmpty()) {
+        QVERIFY(unit->commandOk(fault));
+    }
+    const int before = window->tftpTransfer.resendTimer.measurementCount();
+    QVERIFY(runTransfer(transfer));
+    // Each packet answered is measured, but not one that went twice.
+    const int bytes =
+        transfer == QLatin1String("import") ? file.size() : readFile(exportPath()).size();
+    const int answered = 1 + (bytes + DATABASE_IMAGE_HEADER_SIZE) / TftpPacket::BLOCK_SIZE +
+                         (transfer == QLatin1String("import") ? 0 : 1);
+    // (A machine under load may make the console or the unit send again
+    // what only came late, which is then not measured either.)
+    const int measured = window->tftpTransfer.resendTimer.measurementCount() - before;
+    QVERIFY2(measured <= answered - ambiguous,
+             qPrintable(QStringLiteral("%1 of %2").arg(measured).arg(answered)));
+    QVERIFY2(measured >= answered / 2,
+             qPrintable(QStringLiteral("%1 of %2").arg(measured).arg(answered)));
+}
+
+void TestMirroring::silentUnitGivesUp_data()
+{
+    QTest::addColumn<bool>("measured");
+    // The first transfer waits 1 s for its first answer.
+    QTest::newRow("the first transfer") << false;
+    // Later ones start from the waits the answers of the last ones gave, also
+    // after one that was given up.
+    QTest::newRow("after transfers that measured the link") << true;
 }
 
 void TestMirroring::silentUnitGivesUp()
 {
-    // The unit's file service hears nothing any more.
+    QFETCH(bool, measured);
     QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
-    QVERIFY(unit->commandOk(QStringLiteral("loss 0,100")));
     pairByHand();
+    HelpDialogForm* message = window->helpDialogForm;
+    if (measured) {
+        window->db->addTeacher(QStringLiteral("Ms Answer"));
+        QVERIFY(runTransfer(QStringLiteral("export")));
+        // One given up on the way: its doubled waits are not the next one's.
+        QVERIFY(unit->commandOk(QStringLiteral("loss 0,100")));
+        window->db->addTeacher(QStringLiteral("Ms Gone"));
+        QVERIFY(window->exportDatabaseToTU());
+        QTRY_COMPARE_WITH_TIMEOUT(window->tftpTransfer.kind, TftpTransfer::Kind::None,
+                                  GIVE_UP_WAIT_MS);
+        QTRY_VERIFY(message->isVisible());
+        message->ui->okButton->click();
+    }
+    // The unit's file service hears nothing any more.
+    QVERIFY(unit->commandOk(QStringLiteral("loss 0,100")));
     window->db->addTeacher(QStringLiteral("Ms Silence"));
     QVERIFY(window->unsentChanges.isUnsent());
 
+    // The tries: the first wait is the one the answers so far give (1 s
+    // before any), and it doubles with each, up to the ceiling, until the
+    // packet has gone unanswered for the give-up time.
+    ResendTimer estimate = window->tftpTransfer.resendTimer;
+    estimate.clearBackOff();
+    int wait = estimate.timeoutMs();
+    QCOMPARE(wait < ResendTimer::INITIAL_MS, measured);
+    int tries = 1;
+    for (int at = wait; at < TftpTransfer::GIVE_UP_MS; at += wait) {
+        ++tries;
+        wait = qMin(2 * wait, int(ResendTimer::CEILING_MS));
+    }
+    QCOMPARE(tries, measured ? 7 : 5);
+    const int lostBefore = unit->status(QStringLiteral("lost-received")).toInt();
     QElapsedTimer elapsed;
     elapsed.start();
     QVERIFY(window->exportDatabaseToTU());
     QTRY_COMPARE_WITH_TIMEOUT(window->tftpTransfer.kind, TftpTransfer::Kind::None, GIVE_UP_WAIT_MS);
-    // Sent again four times at growing intervals: 1 + 1.5 + 2 + 2.5 + 3 s
-    // (a coarse timer may fire up to 5 % early).
+    // Given up 10 s after the first try (a coarse timer may fire up to 5 %
+    // early).
     QVERIFY2(elapsed.elapsed() >= 9500, qPrintable(QString::number(elapsed.elapsed())));
-    QCOMPARE(unit->status(QStringLiteral("lost-received")),
-             QString::number(1 + TftpTransfer::MAX_RESENDS));
+    // A timer that keeps firing late on a machine under load may leave room
+    // for one try fewer.
+    const int sent = unit->status(QStringLiteral("lost-received")).toInt() - lostBefore;
+    QVERIFY2(sent == tries || sent == tries - 1,
+             qPrintable(QStringLiteral("%1 tries, %2 expected").arg(sent).arg(tries)));
     QVERIFY(window->tftpBuffer.isEmpty());
     // Not completed: the change is still owed to the unit, also after a
-    // restart, and the teacher knows.
+    // restart, and the teacher knows (told once, until an export completes).
     QVERIFY(window->unsentChanges.isUnsent());
     UnsentChanges onDisk(window->unsentChanges.path());
     onDisk.load();
     QVERIFY(onDisk.isUnsent());
-    HelpDialogForm* message = window->helpDialogForm;
-    QTRY_VERIFY(message->isVisible());
-    QCOMPARE(message->ui->label_2->text(), QStringLiteral("Not Yet on the Teacher Unit"));
-    QVERIFY2(message->ui->helpLabel->text().contains(QStringLiteral("does not answer")),
-             qPrintable(message->ui->helpLabel->text()));
+    if (!measured) {
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->ui->label_2->text(), QStringLiteral("Not Yet on the Teacher Unit"));
+        QVERIFY2(message->ui->helpLabel->text().contains(QStringLiteral("does not answer")),
+                 qPrintable(message->ui->helpLabel->text()));
+    }
+}
+
+void TestMirroring::exportEndsWithItsPairing_data()
+{
+    QTest::addColumn<bool>("requestLost");
+    QTest::addColumn<bool>("unpaired");
+    // The write request is lost and would go again after a second.
+    QTest::newRow("unpaired before the resend") << true << true;
+    QTest::newRow("paired anew before the resend") << true << false;
+    // The unit's ACK 0 is on its way when the pairing is made anew.
+    QTest::newRow("paired anew before the answer") << false << false;
+}
+
+void TestMirroring::exportEndsWithItsPairing()
+{
+    QFETCH(bool, requestLost);
+    QFETCH(bool, unpaired);
+    QVERIFY(unit->start({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    pairByHand();
+    // As after an import at pairing: the unit's copy was settled with.
+    window->unitCopySettled = true;
+    window->db->addTeacher(QStringLiteral("Ms Earlier"));
+    if (requestLost) {
+        QVERIFY(unit->commandOk(QStringLiteral("drop-recv 1")));
+    }
+    const QString warning =
+        requestLost ? QStringLiteral("^TFTP: the Teacher Unit is no longer the one paired")
+                    : QStringLiteral("^TFTP: the pairing was made anew during the export");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    QVERIFY(window->exportDatabaseToTU());
+    // What a lost pairing does before the answer comes, or what a new one
+    // does: the unit may hold another console's copy now.
+    if (unpaired) {
+        window->tavikState.setUnitAddressValue(0);
+    } else {
+        window->unitCopySettled = false;
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->tftpTransfer.kind, TftpTransfer::Kind::None,
+                              TRANSFER_WAIT_MS);
+    QVERIFY(window->tftpBuffer.isEmpty());
+    // Nothing more went: the write request alone reached the unit (or was
+    // lost there), and nothing of this computer's was written over its copy.
+    QTest::qWait(500);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QStringLiteral("1"));
+    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    QVERIFY(window->unsentChanges.isUnsent());
+}
+
+void TestMirroring::unitRefusal_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<int>("refused"); // the console's packet, counted from 1
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cause"); // as the notice gives it
+
+    QTest::newRow("database write request") << "export" << 1 << "disk full"
+                                            << "the unit refused the copy: disk full.";
+    QTest::newRow("database DATA 3") << "export" << 4 << "disk full"
+                                     << "the unit refused the copy: disk full.";
+    QTest::newRow("a reason with markup") << "export" << 1 << "<b>quota</b> & more"
+                                          << "the unit refused the copy: <b>quota</b> & more.";
+    QTest::newRow("no reason but its code") << "export" << 2 << ""
+                                            << "the unit refused the copy: disk full or "
+                                               "allocation exceeded.";
+    QTest::newRow("the longest reason")
+        << "export" << 1
+        << "the storage card of the unit reports that it has no room left for the copy"
+        << QString();
+    QTest::newRow("firmware write request") << "firmware" << 1 << "busy" << QString();
+    QTest::newRow("firmware DATA 10") << "firmware" << 11 << "flash error" << QString();
+    QTest::newRow("read request") << "import" << 1 << "busy" << QString();
+    QTest::newRow("import ACK 2") << "import" << 3 << "card removed" << QString();
+}
+
+void TestMirroring::unitRefusal()
+{
+    QFETCH(QString, transfer);
+    QFETCH(int, refused);
+    QFETCH(QString, text);
+    QFETCH(QString, cause);
+    const QString source = tempPath(QStringLiteral("unit.db"));
+    const QByteArray file = makeUnitDatabase(QStringLiteral("Unit Teacher"), source);
+    QVERIFY(unit->start({QStringLiteral("--image"), source}));
+    pairByHand();
+    const QByteArray before = unitImage();
+    for (int t = 0; t < 10; ++t) {
+        window->db->addTeacher(QStringLiteral("Teacher %1").arg(t));
+    }
+    QVERIFY(unit->commandOk(QStringLiteral("error-recv %1 3 %2").arg(refused).arg(text)));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^TFTP: the Teacher Unit refused the transfer \\(error 3: .*\\); "
+                             "it ends here$")));
+
+    if (transfer == QLatin1String("export")) {
+        QVERIFY(window->exportDatabaseToTU());
+    } else if (transfer == QLatin1String("firmware")) {
+        startFirmwareUpdate();
+    } else {
+        startImport();
+    }
+    QTRY_COMPARE(unit->status(QStringLiteral("errors-sent")), QStringLiteral("1"));
+    // It ends at once: nothing is sent again.
+    QTRY_COMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QVERIFY(window->tftpBuffer.isEmpty());
+    QCOMPARE(window->tftpTransfer.transferResends, 0);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")), QString::number(refused));
+
+    if (transfer == QLatin1String("export")) {
+        // Not completed: the changes stay owed, also in the record, the
+        // unit's copy is the one it had, and the teacher is told its reason.
+        QVERIFY(window->unsentChanges.isUnsent());
+        UnsentChanges onDisk(window->unsentChanges.path());
+        onDisk.load();
+        QVERIFY(onDisk.isUnsent());
+        QCOMPARE(unitImage(), before);
+        QCOMPARE(window->exportRetryMs, 2 * EXPORT_RETRY_MS);
+        HelpDialogForm* message = window->helpDialogForm;
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->ui->label_2->text(), QStringLiteral("Not Yet on the Teacher Unit"));
+        QLabel* label = message->ui->helpLabel;
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->text().startsWith(QStringLiteral("Your change is saved on this computer")));
+        if (!cause.isEmpty()) {
+            QVERIFY2(label->text().contains(cause), qPrintable(label->text()));
+        } else {
+            // Cut to fit, its end marked.
+            QVERIFY2(label->text().contains(QStringLiteral("the unit refused the copy: the "
+                                                           "storage card")),
+                     qPrintable(label->text()));
+            QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+        }
+        // The whole message shows in the dialog.
+        QVERIFY(label->wordWrap());
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(label->height())
+                                .arg(label->heightForWidth(label->width()))));
+        const QRect inside =
+            label->geometry().translated(label->parentWidget()->mapTo(message, {}));
+        QVERIFY(QRect(QPoint(0, 0), message->size()).contains(inside));
+        message->ui->okButton->click();
+        // Sent again later, it goes through.
+        QVERIFY(runTransfer(QStringLiteral("export")));
+        QVERIFY(!window->unsentChanges.isUnsent());
+    } else if (transfer == QLatin1String("firmware")) {
+        // Reported at once, not after the watchdog's 3 s.
+        QTRY_VERIFY_WITH_TIMEOUT(window->firmwareTimer == nullptr, 2000);
+        QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(FAILED_TEXT));
+        QCOMPARE(unit->status(QStringLiteral("firmware-image")), QStringLiteral("0"));
+    } else {
+        // The import waits for its next try, 5 s after the first; that one
+        // brings the image.
+        QVERIFY(window->importTimer != nullptr);
+        QTest::qWait(1000);
+        QCOMPARE(unit->status(QStringLiteral("tftp-received")), QString::number(refused));
+        QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr, RETRY_WAIT_MS);
+        QCOMPARE(database->fileAtOpen, file);
+        QCOMPARE(unit->status(QStringLiteral("reads")), QStringLiteral("1"));
+    }
 }
 
 QTEST_MAIN(TestMirroring)

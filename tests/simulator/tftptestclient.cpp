@@ -119,6 +119,10 @@ bool TftpTestClient::read(QByteArray* content, QString* why, QList<int>* blockSi
             ++expected;
         } else if (p.valid && p.opcode == TftpPacket::Data && p.block == quint16(expected - 1)) {
             ++dupes;
+        } else if (p.valid && p.opcode == TftpPacket::Error) {
+            *why =
+                QStringLiteral("error packet %1: %2").arg(p.block).arg(QString::fromLatin1(p.name));
+            return false;
         }
         if (!receiveFromServer(&datagram, answerTimeoutMs * (retries + 1))) {
             *why = QStringLiteral("no DATA %1").arg(expected);

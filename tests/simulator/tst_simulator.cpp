@@ -42,6 +42,7 @@ private slots:
     void tftpRoundTrip();
     void loadedImages_data();
     void loadedImages();
+    void firmwareImage_data();
     void firmwareImage();
     void imageKeptAcrossRuns();
     void readWithoutImage();
@@ -50,6 +51,10 @@ private slots:
     void droppedRequest();
     void strayPackets_data();
     void strayPackets();
+    void refusedDatagram_data();
+    void refusedDatagram();
+    void droppedFromThenOn();
+    void lossSameRunAfterRun();
 
 private:
     bool startSimulator(const QStringList& extra = {});
@@ -89,6 +94,37 @@ QByteArray pattern(int size, int seed = 1)
         data[i] = char((i * 31 + seed * 17 + (i >> 8)) & 0xff);
     }
     return data;
+}
+
+// A firmware image as the program's is laid out: "ZOTU", a layout version
+// and the image's size in its first twelve bytes (big-endian), then filler.
+QByteArray firmwarePattern(int size, quint32 statedSize)
+{
+    QByteArray image = pattern(size, 3);
+    image.replace(0, 4, "ZOTU");
+    for (int i = 0; i < 4; ++i) {
+        image[4 + i] = char(i == 3 ? 1 : 0);
+        image[8 + i] = char(statedSize >> (24 - 8 * i));
+    }
+    return image;
+}
+
+// The numbers of a "losses" reply for one way ("sent" or "received"), up to
+// and with `last`.
+QList<qint64> lostUpTo(const QString& reply, const QString& way, qint64 last)
+{
+    QList<qint64> numbers;
+    for (const QString& part : reply.split(QLatin1Char(' '))) {
+        if (!part.startsWith(way + QLatin1Char('='))) {
+            continue;
+        }
+        for (const QString& n : part.mid(way.size() + 1).split(QLatin1Char(','))) {
+            if (n != QLatin1String("none") && n.toLongLong() <= last) {
+                numbers << n.toLongLong();
+            }
+        }
+    }
+    return numbers;
 }
 
 QByteArray bytesOf(const tavik_state& record)
@@ -617,21 +653,58 @@ void TestSimulator::loadedImages()
     }
 }
 
+void TestSimulator::firmwareImage_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<bool>("closingBlock");
+    QTest::addColumn<bool>("stored");
+
+    // As the program sends it: 95 full blocks and no closing empty block; the
+    // image's header says 48,640 bytes.
+    const QByteArray whole = firmwarePattern(48640, 48640);
+    QTest::newRow("whole blocks as long as the header says") << whole << 48640 << false << true;
+    QTest::newRow("the same closed by an empty block") << whole << 48640 << true << true;
+    // The blocks stop after 9 of the 95: a cut-off image is no image.
+    QTest::newRow("blocks that stop short of the header's size")
+        << whole << 9 * 512 << false << false;
+    QTest::newRow("longer than the header says")
+        << firmwarePattern(48640, 48128) << 48640 << false << false;
+    // Without the header the length cannot be told by time alone; a short
+    // or empty block still ends it.
+    const QByteArray bare = pattern(48640, 3);
+    QTest::newRow("no header, whole blocks stopping") << bare << 48640 << false << false;
+    QTest::newRow("no header, closed by an empty block") << bare << 48640 << true << true;
+    QTest::newRow("no header, ending in a short block") << bare << 48000 << false << true;
+}
+
 void TestSimulator::firmwareImage()
 {
-    // As the program sends it: 95 full blocks and no closing empty block.
-    const QByteArray firmware = pattern(48640, 3);
+    QFETCH(QByteArray, image);
+    QFETCH(int, sent);
+    QFETCH(bool, closingBlock);
+    QFETCH(bool, stored);
+    const QByteArray content = image.left(sent);
     QVERIFY(startSimulator({QStringLiteral("--complete"), QStringLiteral("200")}));
     TftpTestClient client(unitAddress);
     QString why;
-    QVERIFY2(client.write(TftpPacket::FIRMWARE_NAME, firmware, false, &why), qPrintable(why));
-    QTRY_COMPARE(statusOf(QStringLiteral("writes")), QStringLiteral("1"));
-    QCOMPARE(statusOf(QStringLiteral("firmware-image")), QStringLiteral("48640"));
+    QVERIFY2(client.write(TftpPacket::FIRMWARE_NAME, content, closingBlock, &why), qPrintable(why));
+    if (stored) {
+        QTRY_COMPARE(statusOf(QStringLiteral("writes")), QStringLiteral("1"));
+        QCOMPARE(statusOf(QStringLiteral("firmware-image")), QString::number(content.size()));
+        QCOMPARE(statusOf(QStringLiteral("abandoned")), QStringLiteral("0"));
+        const QString path = tempPath(QStringLiteral("firmware.bin"));
+        QCOMPARE(unit.command(QStringLiteral("dump-firmware ") + path),
+                 QStringLiteral("ok bytes=%1").arg(content.size()));
+        QCOMPARE(readFile(path), content);
+    } else {
+        // Given up as a failed write once the completion time has passed.
+        QTRY_COMPARE(statusOf(QStringLiteral("abandoned")), QStringLiteral("1"));
+        QCOMPARE(statusOf(QStringLiteral("writes")), QStringLiteral("0"));
+        QCOMPARE(statusOf(QStringLiteral("firmware-image")), QStringLiteral("0"));
+        QCOMPARE(statusOf(QStringLiteral("tftp")), QStringLiteral("idle"));
+    }
     QCOMPARE(statusOf(QStringLiteral("image")), QStringLiteral("none"));
-    const QString path = tempPath(QStringLiteral("firmware.bin"));
-    QCOMPARE(unit.command(QStringLiteral("dump-firmware ") + path),
-             QStringLiteral("ok bytes=48640"));
-    QCOMPARE(readFile(path), firmware);
 }
 
 void TestSimulator::imageKeptAcrossRuns()
@@ -754,6 +827,119 @@ void TestSimulator::strayPackets()
     if (kind == QLatin1String("data")) {
         QCOMPARE(packet.payload.size(), 100);
     }
+}
+
+void TestSimulator::refusedDatagram_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("refused"); // the datagram, counted from the request
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a write request") << false << 1 << "disk full"
+                                     << "error packet 3: disk full";
+    QTest::newRow("a DATA block of a write") << false << 3 << "disk full"
+                                             << "error packet 3: disk full";
+    QTest::newRow("no text") << false << 2 << ""
+                             << "error packet 3: ";
+    QTest::newRow("an ACK of a read") << true << 2 << "card removed"
+                                      << "error packet 3: card removed";
+}
+
+void TestSimulator::refusedDatagram()
+{
+    QFETCH(bool, read);
+    QFETCH(int, refused);
+    QFETCH(QString, text);
+    QFETCH(QString, why);
+    const QByteArray image = makeDatabaseImage(pattern(3000, 6));
+    const QString path = tempPath(QStringLiteral("image.bin"));
+    writeFile(path, image);
+    QVERIFY(startSimulator({QStringLiteral("--retransmit"), QStringLiteral("0")}));
+    if (read) {
+        QVERIFY(unit.commandOk(QStringLiteral("load-raw ") + path));
+    }
+    QVERIFY(unit.commandOk(QStringLiteral("error-recv %1 3 %2").arg(refused).arg(text)));
+    TftpTestClient client(unitAddress);
+    client.answerTimeoutMs = 700;
+    client.retries = 0;
+    QString reason;
+    QByteArray back;
+    const bool done = read ? client.read(&back, &reason)
+                           : client.write(TftpPacket::DATABASE_NAME, image, true, &reason);
+    QVERIFY(!done);
+    QCOMPARE(reason, why);
+    QCOMPARE(statusOf(QStringLiteral("errors-sent")), QStringLiteral("1"));
+    // The transfer with the client ended with it; nothing was stored.
+    QCOMPARE(statusOf(QStringLiteral("tftp")), QStringLiteral("idle"));
+    QCOMPARE(statusOf(QStringLiteral("writes")), QStringLiteral("0"));
+    QCOMPARE(statusOf(QStringLiteral("reads")), QStringLiteral("0"));
+    QCOMPARE(statusOf(QStringLiteral("abandoned")), QString::number(refused > 1 ? 1 : 0));
+
+    // The next transfer goes through.
+    const bool again = read ? client.read(&back, &reason)
+                            : client.write(TftpPacket::DATABASE_NAME, image, true, &reason);
+    QVERIFY2(again, qPrintable(reason));
+    QCOMPARE(statusOf(QStringLiteral("errors-sent")), QStringLiteral("1"));
+}
+
+void TestSimulator::droppedFromThenOn()
+{
+    QCOMPARE(unit.command(QStringLiteral("drop-recv 2 all")), QStringLiteral("ok drop-recv 2 all"));
+    TftpTestClient client(unitAddress);
+    client.answerTimeoutMs = 300;
+    client.retries = 2;
+    QString why;
+    const QByteArray image = makeDatabaseImage(pattern(2000, 8));
+    // The write request is heard and answered; nothing after it.
+    QVERIFY(!client.write(TftpPacket::DATABASE_NAME, image, true, &why));
+    QCOMPARE(statusOf(QStringLiteral("dropped-received")), QStringLiteral("3"));
+    QCOMPARE(statusOf(QStringLiteral("tftp-received")), QStringLiteral("4"));
+
+    QCOMPARE(unit.command(QStringLiteral("drop-recv off")), QStringLiteral("ok drop-recv off"));
+    QVERIFY2(client.write(TftpPacket::DATABASE_NAME, image, true, &why), qPrintable(why));
+    QCOMPARE(statusOf(QStringLiteral("dropped-received")), QStringLiteral("3"));
+    QCOMPARE(statusOf(QStringLiteral("image")), QString::number(image.size()));
+}
+
+void TestSimulator::lossSameRunAfterRun()
+{
+    // The same seed twice. In the second run the unit also sends its answer
+    // again, four times between two requests: its sends and receives
+    // interleave otherwise than in the first, and the losses of each way must
+    // not move for that.
+    constexpr int REQUESTS = 120;
+    const QStringList runs[] = {
+        {QStringLiteral("--retransmit"), QStringLiteral("0")},
+        {QStringLiteral("--retransmit"), QStringLiteral("5"), QStringLiteral("--retries"),
+         QStringLiteral("4")},
+    };
+    QString replies[2];
+    qint64 sent[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(startSimulator(runs[run] +
+                               QStringList{QStringLiteral("--loss"), QStringLiteral("20"),
+                                           QStringLiteral("--loss-seed"), QStringLiteral("77")}));
+        TftpTestClient client(unitAddress);
+        for (int i = 0; i < REQUESTS; ++i) {
+            client.send(TftpPacket::makeWriteRequest(TftpPacket::DATABASE_NAME));
+            // Time for the unit's answer and, in the second run, its resends.
+            QTest::qWait(run == 0 ? 2 : 30);
+        }
+        QTRY_COMPARE(statusOf(QStringLiteral("tftp-received")), QString::number(REQUESTS));
+        replies[run] = unit.command(QStringLiteral("losses"));
+        sent[run] = statusOf(QStringLiteral("tftp-sent")).toLongLong();
+        QVERIFY2(replies[run].startsWith(QLatin1String("ok sent=")), qPrintable(replies[run]));
+    }
+    // The second run sent more: its resends.
+    QVERIFY2(sent[1] > sent[0], qPrintable(QStringLiteral("%1 %2").arg(sent[0]).arg(sent[1])));
+    const QList<qint64> received = lostUpTo(replies[0], QStringLiteral("received"), REQUESTS);
+    // A fifth of 120, give or take: the test sees some losses.
+    QVERIFY2(received.size() > 5 && received.size() < 60, qPrintable(replies[0]));
+    QCOMPARE(lostUpTo(replies[1], QStringLiteral("received"), REQUESTS), received);
+    const QList<qint64> lostSent = lostUpTo(replies[0], QStringLiteral("sent"), sent[0]);
+    QVERIFY2(!lostSent.isEmpty(), qPrintable(replies[0]));
+    QCOMPARE(lostUpTo(replies[1], QStringLiteral("sent"), sent[0]), lostSent);
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

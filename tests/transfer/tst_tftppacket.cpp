@@ -17,6 +17,8 @@ private slots:
     void imageLayout();
     void checkImage_data();
     void checkImage();
+    void errorReason_data();
+    void errorReason();
 };
 
 namespace {
@@ -225,6 +227,51 @@ void TestTftpPacket::checkImage()
     QVERIFY2(check == expected, databaseImageCheckText(check));
     QCOMPARE(out, file);
     QCOMPARE(checkDatabaseImage(image), expected);
+}
+
+void TestTftpPacket::errorReason_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<QString>("reason");
+
+    const auto error = [](quint16 code, const QByteArray& message) {
+        return TftpPacket::makeError(code, message);
+    };
+    QTest::newRow("the unit's text") << error(3, "disk full") << "disk full";
+    QTest::newRow("the text wins over the code")
+        << error(0, "quota of the lab") << "quota of the lab";
+    QTest::newRow("no text: the meaning of the code")
+        << error(3, "") << "disk full or allocation exceeded";
+    QTest::newRow("no text, code 2") << error(2, "") << "access violation";
+    QTest::newRow("no text, a code of its own") << error(42, "") << "error 42";
+    QTest::newRow("no text, code 0") << error(0, "") << "error 0";
+    QTest::newRow("blanks only: the code") << error(1, " \r\n ") << "file not found";
+    QTest::newRow("no terminator") << hex("00050003") + QByteArray("disk full") << "disk full";
+    QTest::newRow("on one line, control characters gone")
+        << error(3, "disk\r\nfull\t\x01now") << "disk full now";
+    QTest::newRow("its own full stop dropped") << error(3, "Disk full.") << "Disk full";
+    QTest::newRow("markup stays text")
+        << error(2, "<b>read-only</b> & locked") << "<b>read-only</b> & locked";
+    QTest::newRow("UTF-8") << error(0, "Speicher voll \xc3\xa4")
+                           << QString::fromUtf8("Speicher voll \xc3\xa4");
+    QTest::newRow("a long text cut after a word")
+        << error(3, "the storage card of the unit has no room left for it")
+        << (QStringLiteral("the storage card of the unit") + QChar(0x2026));
+    QTest::newRow("a long text cut")
+        << error(0, QByteArray("the card ") + QByteArray(100, 'x'))
+        << (QStringLiteral("the card ") +
+            QString(TftpPacket::MAX_REASON_LENGTH - 10, QLatin1Char('x')) + QChar(0x2026));
+}
+
+void TestTftpPacket::errorReason()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(QString, reason);
+    const TftpPacket packet = TftpPacket::parse(datagram);
+    QVERIFY(packet.valid);
+    QCOMPARE(int(packet.opcode), int(TftpPacket::Error));
+    QCOMPARE(packet.errorReason(), reason);
+    QVERIFY(packet.errorReason().size() <= TftpPacket::MAX_REASON_LENGTH);
 }
 
 QTEST_APPLESS_MAIN(TestTftpPacket)

@@ -4,6 +4,7 @@
 #include "console/startup.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
+#include "link/tftppacket.h"
 #include "room.h"
 #include "screens/confirmdatabaserestoreform.h"
 #include "screens/confirmfactoryresetform.h"
@@ -209,13 +210,18 @@ int main(int argc, char* argv[])
     // each after the one before is read.
     QPushButton* ok = window.helpDialogForm->findChild<QPushButton*>(QStringLiteral("okButton"));
     window.unsentChanges.noteChange();
+    // The unit's own reason, as long as one is shown.
+    window.unitRefusalReason =
+        TftpPacket::parse(
+            TftpPacket::makeError(3, "the storage card of the unit has no room left for it"))
+            .errorReason();
     for (const MainWindow::ExportTrouble trouble :
          {MainWindow::DiskFull, MainWindow::CopyRefused, MainWindow::UnitSilent,
-          MainWindow::KeepFailed}) {
+          MainWindow::UnitRefused, MainWindow::KeepFailed}) {
         window.reportExportTrouble(trouble);
     }
     for (const char* name : {"not-sent-disk-full", "not-sent-copy-refused", "not-sent-unit-silent",
-                             "not-sent-keep-failed"}) {
+                             "not-sent-unit-refused", "not-sent-keep-failed"}) {
         save(QLatin1String(name));
         ok->click();
     }

@@ -235,21 +235,63 @@ QString CommandConsole::execute(const QString& line)
         control->notify();
         return ok();
     }
+    if (command == QLatin1String("drop-recv")) {
+        if (a.size() == 2 && arg == QLatin1String("off")) {
+            files->clearReceiveDrops();
+            return ok(QStringLiteral("drop-recv off"));
+        }
+        int n = 0;
+        int count = 1;
+        bool valid = a.size() <= 3 && countArgument(a.mid(0, 2), &n);
+        if (valid && a.size() == 3) {
+            if (a.at(2) == QLatin1String("all")) {
+                count = -1;
+            } else {
+                count = a.at(2).toInt(&valid);
+                valid = valid && count >= 1;
+            }
+        }
+        if (!valid) {
+            return error(QStringLiteral("usage: drop-recv [N [COUNT|all]], or drop-recv off"));
+        }
+        files->addReceiveDrop(n, count);
+        return ok(QStringLiteral("drop-recv %1").arg(n) +
+                  (a.size() == 3 ? QLatin1Char(' ') + a.at(2) : QString()));
+    }
     if (command == QLatin1String("drop-send") || command == QLatin1String("dup-send") ||
-        command == QLatin1String("swap-send") || command == QLatin1String("drop-recv")) {
+        command == QLatin1String("swap-send")) {
         int n = 0;
         if (a.size() > 2 || !countArgument(a, &n)) {
             return error(QStringLiteral("usage: %1 [N]").arg(command));
         }
-        if (command == QLatin1String("drop-recv")) {
-            files->addReceiveDrop(n);
-        } else {
-            files->addSendFault(n, command == QLatin1String("drop-send") ? FileService::Fault::Drop
-                                   : command == QLatin1String("dup-send")
-                                       ? FileService::Fault::Duplicate
-                                       : FileService::Fault::Swap);
-        }
+        files->addSendFault(n, command == QLatin1String("drop-send") ? FileService::Fault::Drop
+                               : command == QLatin1String("dup-send")
+                                   ? FileService::Fault::Duplicate
+                                   : FileService::Fault::Swap);
         return ok(QStringLiteral("%1 %2").arg(command).arg(n));
+    }
+    if (command == QLatin1String("error-recv")) {
+        bool validN = false;
+        bool validCode = false;
+        const int n = arg.toInt(&validN);
+        const uint code = a.value(2).toUInt(&validCode);
+        if (a.size() < 3 || !validN || n < 1 || !validCode || code > 0xffff) {
+            return error(QStringLiteral("usage: error-recv N CODE [TEXT]"));
+        }
+        const QString text = a.mid(3).join(QLatin1Char(' '));
+        files->addReceiveError(n, quint16(code), text.toUtf8());
+        return ok(QStringLiteral("error-recv %1 %2").arg(n).arg(code));
+    }
+    if (command == QLatin1String("losses")) {
+        const auto joined = [](const QList<qint64>& packets) {
+            QStringList numbers;
+            for (const qint64 packet : packets) {
+                numbers << QString::number(packet);
+            }
+            return numbers.isEmpty() ? QStringLiteral("none") : numbers.join(QLatin1Char(','));
+        };
+        return ok(QStringLiteral("sent=%1 received=%2")
+                      .arg(joined(files->lostSentPackets()), joined(files->lostReceivedPackets())));
     }
     if (command == QLatin1String("corrupt-crc")) {
         if (!files->corruptCrc()) {
@@ -346,8 +388,9 @@ QString CommandConsole::execute(const QString& line)
         return ok(QStringLiteral(
             "commands: status presence calls firmware mac volumes split serve silent sequence "
             "hold-sequence adopt answer controller-timeout announce notify drop-send dup-send "
-            "swap-send drop-recv corrupt-crc load load-raw clear-image dump-image dump-firmware "
-            "dump-record dump-own pad retransmit complete loss send-record stray-tftp ping quit"));
+            "swap-send drop-recv error-recv corrupt-crc load load-raw clear-image dump-image "
+            "dump-firmware dump-record dump-own pad retransmit complete loss losses send-record "
+            "stray-tftp ping quit"));
     }
     return error(QStringLiteral("unknown command %1").arg(command));
 }

@@ -17,9 +17,36 @@ constexpr int HOLD_MS = 2000;
 constexpr quint16 ERROR_NOT_FOUND = 1;
 constexpr quint16 ERROR_ACCESS = 2;
 
+// The firmware image's own header: "ZOTU", its layout version and its size
+// in bytes (big-endian), as the program's image carries it.
+constexpr char FIRMWARE_MAGIC[] = "ZOTU";
+constexpr int FIRMWARE_SIZE_OFFSET = 8;
+// The generators of the two ways, started from one seed.
+constexpr quint32 SEND_STREAM = 1;
+constexpr quint32 RECEIVE_STREAM = 2;
+
 QString endpoint(const QHostAddress& address, quint16 port)
 {
     return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
+}
+
+// The size a firmware image's header gives; -1 without such a header.
+qint64 statedFirmwareSize(const QByteArray& image)
+{
+    if (image.size() < FIRMWARE_SIZE_OFFSET + 4 || !image.startsWith(FIRMWARE_MAGIC)) {
+        return -1;
+    }
+    qint64 size = 0;
+    for (int i = 0; i < 4; ++i) {
+        size = (size << 8) | quint8(image.at(FIRMWARE_SIZE_OFFSET + i));
+    }
+    return size;
+}
+
+void seedStream(std::mt19937& random, quint32 seed, quint32 stream)
+{
+    std::seed_seq sequence{seed, stream};
+    random.seed(sequence);
 }
 
 } // namespace
@@ -56,7 +83,12 @@ void FileService::setLoss(double sendShare, double receiveShare, quint32 seed)
     lossSend = sendShare;
     lossReceive = receiveShare;
     lossSeed = seed;
-    lossRandom.seed(seed);
+    seedStream(lossSendRandom, seed, SEND_STREAM);
+    seedStream(lossReceiveRandom, seed, RECEIVE_STREAM);
+    lossSentCount = 0;
+    lossReceivedCount = 0;
+    lostSentAt.clear();
+    lostReceivedAt.clear();
 }
 
 bool FileService::parseLoss(const QString& text, double* sendShare, double* receiveShare)
@@ -79,14 +111,12 @@ bool FileService::parseLoss(const QString& text, double* sendShare, double* rece
     return true;
 }
 
-bool FileService::lose(double share)
+bool FileService::lose(std::mt19937& random, double share)
 {
-    if (share <= 0) {
-        return false;
-    }
-    // mt19937's output is the same on every platform; a distribution's
-    // would not have to be.
-    return double(lossRandom()) < share * 4294967296.0;
+    // Drawn whatever the share, so that the nth draw always goes to the nth
+    // packet. mt19937's output (and seed_seq's) is the same on every
+    // platform; a distribution's would not have to be.
+    return double(random()) < share * 4294967296.0;
 }
 
 bool FileService::parsePadding(const QString& text, int* bytes)
@@ -139,9 +169,27 @@ void FileService::addSendFault(int n, Fault fault)
     sendFaults.insert(sentCount + n, fault);
 }
 
-void FileService::addReceiveDrop(int n)
+void FileService::addReceiveDrop(int n, int count)
 {
-    receiveDrops.insert(receivedCount + n, true);
+    if (count < 0) {
+        const qint64 from = receivedCount + n;
+        dropAllFrom = dropAllFrom == 0 ? from : qMin(dropAllFrom, from);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        receiveDrops.insert(receivedCount + n + i, true);
+    }
+}
+
+void FileService::clearReceiveDrops()
+{
+    receiveDrops.clear();
+    dropAllFrom = 0;
+}
+
+void FileService::addReceiveError(int n, quint16 code, const QByteArray& message)
+{
+    receiveErrors.insert(receivedCount + n, Refusal{code, message});
 }
 
 bool FileService::sendStray(bool data, quint16 strayBlock, int length, const QHostAddress& from,
@@ -198,7 +246,8 @@ QString FileService::status() const
       << QStringLiteral("loss=%1,%2").arg(lossSend * 100).arg(lossReceive * 100)
       << QStringLiteral("loss-seed=%1").arg(lossSeed)
       << QStringLiteral("lost-sent=%1").arg(lostSent)
-      << QStringLiteral("lost-received=%1").arg(lostReceived);
+      << QStringLiteral("lost-received=%1").arg(lostReceived)
+      << QStringLiteral("errors-sent=%1").arg(errorsSent);
     return s.join(QLatin1Char(' '));
 }
 
@@ -210,17 +259,34 @@ void FileService::readPending()
             break;
         }
         const qint64 index = ++receivedCount;
-        if (receiveDrops.remove(index) > 0) {
+        const qint64 lossIndex = ++lossReceivedCount;
+        const bool lost = lose(lossReceiveRandom, lossReceive);
+        const bool dropped =
+            receiveDrops.remove(index) > 0 || (dropAllFrom > 0 && index >= dropAllFrom);
+        // A refusal is for this datagram only, whether it is taken or not.
+        const auto refusal = receiveErrors.find(index);
+        const bool refused = refusal != receiveErrors.end();
+        const Refusal answer = refused ? refusal.value() : Refusal{};
+        if (refused) {
+            receiveErrors.erase(refusal);
+        }
+        const QHostAddress from(datagram.senderAddress().toIPv4Address());
+        const auto fromPort = quint16(datagram.senderPort());
+        if (lost) {
+            ++lostReceived;
+            lostReceivedAt.append(lossIndex);
+            continue;
+        }
+        if (dropped) {
             ++droppedReceived;
             qInfo() << "dropped received TFTP datagram" << index;
             continue;
         }
-        if (lose(lossReceive)) {
-            ++lostReceived;
+        if (refused) {
+            refuse(answer.code, answer.message, from, fromPort);
             continue;
         }
-        handle(datagram.data(), QHostAddress(datagram.senderAddress().toIPv4Address()),
-               quint16(datagram.senderPort()));
+        handle(datagram.data(), from, fromPort);
     }
 }
 
@@ -443,13 +509,18 @@ void FileService::sendToPeer(const QByteArray& packet, bool awaitAnswer)
 void FileService::transmit(const QByteArray& packet, const QHostAddress& to, quint16 port)
 {
     const qint64 index = ++sentCount;
+    const qint64 lossIndex = ++lossSentCount;
     const auto fault = sendFaults.find(index);
-    if (fault == sendFaults.end()) {
-        if (lose(lossSend)) {
-            ++lostSent;
-            flushHeld();
-            return;
+    if (lose(lossSendRandom, lossSend)) {
+        ++lostSent;
+        lostSentAt.append(lossIndex);
+        if (fault != sendFaults.end()) {
+            sendFaults.erase(fault);
         }
+        flushHeld();
+        return;
+    }
+    if (fault == sendFaults.end()) {
         socket->writeDatagram(packet, to, port);
         flushHeld();
         return;
@@ -496,7 +567,7 @@ void FileService::retransmit()
         return;
     }
     if (retriesLeft <= 0) {
-        if (stoppedOnABoundary()) {
+        if (firmwareWholeOnABoundary()) {
             // The sender stopped after a full block: the image ended on a
             // block boundary.
             finishWrite("no more data");
@@ -514,20 +585,39 @@ void FileService::retransmit()
 
 void FileService::completionTimeout()
 {
-    if (stoppedOnABoundary()) {
+    if (firmwareWholeOnABoundary()) {
         finishWrite("no more data");
     } else if (state == State::Writing && block > 0) {
-        // Not stored: a database image whose length has not all come is
-        // cut short, and the unit keeps the copy it has.
-        abandon(QStringLiteral("the database image stopped before its length"));
+        // Not stored: an image whose blocks stopped before its length had
+        // come is cut short, and the unit keeps the one it has.
+        abandon(QStringLiteral("the %1 image stopped after %2 bytes, before its length")
+                    .arg(QLatin1String(writeName == TftpPacket::DATABASE_NAME ? "database"
+                                                                              : "firmware"))
+                    .arg(buffer.size()));
     }
 }
 
-bool FileService::stoppedOnABoundary() const
+bool FileService::firmwareWholeOnABoundary() const
 {
     // A database image ends when its length has come (that is stored at
-    // once); only a firmware image may end on a block boundary unannounced.
-    return state == State::Writing && block > 0 && writeName != TftpPacket::DATABASE_NAME;
+    // once); only a firmware image may end on a block boundary unannounced,
+    // and only at the size its header gives. Blocks that merely stop coming
+    // (a sender that gave up, or a pause longer than the completion time)
+    // leave a cut-off image, which is not taken for a whole one.
+    return state == State::Writing && block > 0 && writeName == TftpPacket::FIRMWARE_NAME &&
+           statedFirmwareSize(buffer) == buffer.size();
+}
+
+void FileService::refuse(quint16 code, const QByteArray& message, const QHostAddress& to,
+                         quint16 port)
+{
+    qInfo().noquote() << "refusing a TFTP datagram from" << endpoint(to, port) << "with error"
+                      << code << message;
+    ++errorsSent;
+    transmit(TftpPacket::makeError(code, message), to, port);
+    if (state != State::Idle && isPeer(to, port)) {
+        abandon(QStringLiteral("refused with error %1").arg(code));
+    }
 }
 
 void FileService::abandon(const QString& why)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -17,8 +18,11 @@ class QUdpSocket;
 //   write request "b"  ACK 0, then ACK n for DATA n; the image is stored when
 //                      the transfer ends (a short block, or, for an image
 //                      ending on a block boundary, once the header's length
-//                      has arrived or no DATA came for the completion time)
-//   write request "f"  the same; the firmware image is kept apart
+//                      has arrived)
+//   write request "f"  the same; the firmware image is kept apart. One that
+//                      ends on a block boundary ends when no DATA has come
+//                      for the completion time: it is stored when it is as
+//                      long as its own header says, and otherwise given up
 //   read request ""    the stored database image in DATA blocks of 512 bytes
 //                      from block 1, the next block on the ACK of the last,
 //                      ending with a shorter (possibly empty) block
@@ -62,12 +66,23 @@ public:
 
     // Applies `fault` to the nth next packet sent (n >= 1).
     void addSendFault(int n, Fault fault);
-    // Drops the nth next datagram received.
-    void addReceiveDrop(int n);
+    // Drops the nth next datagram received and the count - 1 after it, or,
+    // with a negative count, every one from the nth next on.
+    void addReceiveDrop(int n, int count = 1);
+    // Drops no more datagrams received than the loss takes.
+    void clearReceiveDrops();
+    // Answers the nth next datagram received with an ERROR packet of `code`
+    // and `message` instead of taking it, and gives up the transfer that runs.
+    void addReceiveError(int n, quint16 code, const QByteArray& message);
     // Loses each packet sent and each datagram received with these shares
-    // (0 to 1), drawn from a generator started from `seed`: the same seed
-    // loses the same packets of the same exchange.
+    // (0 to 1). Each way has its own generator, started from `seed`, and
+    // draws once for every packet: whether the nth packet sent (or received)
+    // since this call is lost depends on n and the seed alone, not on what
+    // else went on meanwhile.
     void setLoss(double sendShare, double receiveShare, quint32 seed);
+    // The packets lost since setLoss, counted from 1 each way.
+    QList<qint64> lostSentPackets() const { return lostSentAt; }
+    QList<qint64> lostReceivedPackets() const { return lostReceivedAt; }
     // "P" (each way) or "S,R", in percent (0 to 100, fractions allowed), as
     // shares of 1.
     static bool parseLoss(const QString& text, double* sendShare, double* receiveShare);
@@ -100,13 +115,15 @@ private:
     void flushHeld();
     void retransmit();
     void completionTimeout();
-    // A write that has stopped after a full block, as a firmware image whose
-    // size is a multiple of the block ends.
-    bool stoppedOnABoundary() const;
+    // A firmware write that has stopped after a full block, and as long as
+    // its image's own header says: how an image of whole blocks ends.
+    bool firmwareWholeOnABoundary() const;
     void abandon(const QString& why);
+    // Answers `to` with ERROR `code` and `message`, ending its transfer.
+    void refuse(quint16 code, const QByteArray& message, const QHostAddress& to, quint16 port);
     bool isPeer(const QHostAddress& from, quint16 fromPort) const;
-    // One draw of the loss generator: true with the given share.
-    bool lose(double share);
+    // One draw of a loss generator: true with the given share.
+    static bool lose(std::mt19937& random, double share);
 
     QUdpSocket* socket = nullptr;
     QTimer retransmitTimer;
@@ -141,10 +158,22 @@ private:
     qint64 receivedCount = 0;
     QMap<qint64, Fault> sendFaults;
     QMap<qint64, bool> receiveDrops;
+    qint64 dropAllFrom = 0; // 0: none
+    struct Refusal {
+        quint16 code = 0;
+        QByteArray message;
+    };
+    QMap<qint64, Refusal> receiveErrors;
     double lossSend = 0;
     double lossReceive = 0;
     quint32 lossSeed = 1;
-    std::mt19937 lossRandom;
+    std::mt19937 lossSendRandom;
+    std::mt19937 lossReceiveRandom;
+    // Packets each way since setLoss, and those of them lost.
+    qint64 lossSentCount = 0;
+    qint64 lossReceivedCount = 0;
+    QList<qint64> lostSentAt;
+    QList<qint64> lostReceivedAt;
     bool holding = false;
     QByteArray heldPacket;
     QHostAddress heldAddress;
@@ -158,6 +187,7 @@ private:
     int droppedReceived = 0;
     int lostSent = 0;
     int lostReceived = 0;
+    int errorsSent = 0;
     int ignoredCount = 0;
     int retransmissions = 0;
 };

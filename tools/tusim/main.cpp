@@ -98,7 +98,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("retries"), QStringLiteral("TFTP retransmissions before giving up."),
          QStringLiteral("n"), QStringLiteral("3")},
         {QStringLiteral("complete"),
-         QStringLiteral("A write that stops after a full block is complete after this."),
+         QStringLiteral("A firmware write that stops after a full block ends after this (stored "
+                        "when as long as its header says)."),
          QStringLiteral("ms"), QStringLiteral("1500")},
         {QStringLiteral("loss"),
          QStringLiteral("Lose this share of the TFTP packets, in percent: P each way, or "
