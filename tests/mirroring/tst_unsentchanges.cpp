@@ -215,7 +215,8 @@ void TestUnsentChanges::changeDuringTheTransferWaitsForItsCaller()
     const QString school = makeUnitDatabase(QStringLiteral("Ms Unit"), QStringLiteral("unit.db"));
     QVERIFY(startWithUnit(school));
     window->exportRetryMs = 1000;
-    // The unit's ACK 3 is lost: the export pauses for a second there.
+    // The unit's ACK 3 is lost: the export pauses there until it sends
+    // block 4 again.
     QVERIFY(unit->commandOk(QStringLiteral("drop-send 4")));
     QVERIFY(addTeacherOnTheLoginScreen(QStringLiteral("Mr Early")));
     QTRY_COMPARE(window->tftpTransfer.lastBlockSent(), quint16(3));
@@ -253,8 +254,12 @@ void TestUnsentChanges::retriesResumeAfterAPairingInClass()
     // lets go, and pairs again at once when the unit still names it. No
     // import comes over a class in use, so the database here stays the one
     // the unit is to get, and the retries go on.
+    // The time it goes unpaired can be as short as one answer of the unit:
+    // what shows it is the record it broadcasts meanwhile.
+    const int broadcasts = unit->status(QStringLiteral("broadcast")).toInt();
     QVERIFY(unit->commandOk(QStringLiteral("send-record kind=1 takeover=1")));
-    QTRY_VERIFY(window->tavikState.unitAddressValue() == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(unit->status(QStringLiteral("broadcast")).toInt() > broadcasts,
+                             IMPORT_WAIT_MS);
     QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() != 0, IMPORT_WAIT_MS);
     database->refuseExportCopy = false;
     QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"), RESEND_WAIT_MS);
