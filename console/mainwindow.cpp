@@ -65,7 +65,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     // Before the opening: a program that ended in demo mode left what demo
     // mode changed in the database.
-    const bool putBack = putBackDatabaseKeptForDemo();
+    const DemoLeftover demoLeftover = putBackDatabaseKeptForDemo();
     if (!db->initializeDatabase()) {
         // Queued, so that it ends the event loop as soon as it starts, and
         // with a failure status for whoever started the program.
@@ -74,7 +74,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
     }
     unsentChanges =
         UnsentChanges(TavikDatabase::getDBPath(QLatin1String(UnsentChanges::FILE_NAME)));
-    loadUnsentChanges(putBack);
+    loadUnsentChanges(demoLeftover);
     watchDatabaseChanges();
 
     // The record starts all zero (no take-over request, both routing blocks

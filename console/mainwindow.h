@@ -264,13 +264,19 @@ private:
     // The message dialog was hidden: a notice on it that was not answered
     // with OK waits to be shown again.
     void messageDialogHidden();
-    // Start-up: reads the record of unsent changes for the database just
-    // opened; `putBack`: the database kept before demo mode was put back.
-    void loadUnsentChanges(bool putBack);
+    // What the start-up found of a database kept when demo mode began.
+    enum class DemoLeftover {
+        None,    // nothing: demo mode was left as it should be
+        PutBack, // the program ended in demo mode; the database is back
+        Stuck,   // it could not be put back: the database in use holds what
+                 // demo mode changed
+    };
     // Start-up: a database kept when demo mode began and not put back (the
-    // program ended in demo mode) goes back in place before the opening;
-    // true when it did.
-    bool putBackDatabaseKeptForDemo();
+    // program ended in demo mode) goes back in place before the opening.
+    DemoLeftover putBackDatabaseKeptForDemo();
+    // Start-up: reads the record of unsent changes for the database just
+    // opened, after what putBackDatabaseKeptForDemo() found.
+    void loadUnsentChanges(DemoLeftover leftover);
     // A factory reset in demo mode made a new database: the one kept when
     // demo mode began stays a file of its own, and the teacher is told.
     void keepDemoDatabaseAfterReset();
@@ -343,9 +349,6 @@ public:
     bool unitNamesOtherController = false;
     // Why the unit's copy could not be put in place, as the notice says it.
     QString takeFailedCause;
-    // Start-up found the database of before demo mode and could not put it
-    // back: nothing of the database in use is known to be this teacher's.
-    bool demoPutBackFailed = false;
     // When the unit last named this computer as its controller, on
     // pairingClock (monotonic); 0 until it first does, never reset.
     qint64 lastPairingMs = 0;

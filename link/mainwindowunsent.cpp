@@ -102,11 +102,11 @@ void MainWindow::noteDatabaseChanged()
     unsentChanges.noteChange();
 }
 
-bool MainWindow::putBackDatabaseKeptForDemo()
+MainWindow::DemoLeftover MainWindow::putBackDatabaseKeptForDemo()
 {
     const QString kept = demoKeptPath();
     if (!QFileInfo::exists(kept)) {
-        return false;
+        return DemoLeftover::None;
     }
     qWarning().noquote() << "start-up: the program ended in demo mode; the database kept when "
                             "demo mode began goes back in place:"
@@ -118,13 +118,12 @@ bool MainWindow::putBackDatabaseKeptForDemo()
         qWarning().noquote() << "start-up: the database kept before demo mode could not be put "
                                 "back:"
                              << error;
-        demoPutBackFailed = true;
-        return false;
+        return DemoLeftover::Stuck;
     }
-    return true;
+    return DemoLeftover::PutBack;
 }
 
-void MainWindow::loadUnsentChanges(bool putBack)
+void MainWindow::loadUnsentChanges(DemoLeftover leftover)
 {
     const QString path = databasePath();
     const FileIdentity file = FileIdentity::of(path);
@@ -151,14 +150,14 @@ void MainWindow::loadUnsentChanges(bool putBack)
         unsentChanges.noteMadeAnew(file);
         return;
     }
-    if (putBack) {
+    if (leftover == DemoLeftover::PutBack) {
         // This program put the file there itself: the record speaks for it.
         unsentChanges.load();
         unsentChanges.noteReplaced(file);
     } else {
         unsentChanges.load(file);
     }
-    if (demoPutBackFailed) {
+    if (leftover == DemoLeftover::Stuck) {
         unsentChanges.noteNothingKnown();
     }
 }

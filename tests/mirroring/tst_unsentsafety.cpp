@@ -15,6 +15,17 @@
 
 #include <QCheckBox>
 
+namespace {
+
+constexpr char SCHOOL_TEACHER[] = "Ms Unit";
+constexpr char OTHER_TEACHER[] = "Ms Other Console";
+constexpr char UNSENT_TEACHER[] = "Mr Unsent";
+// Long enough for several retries at the short interval the cases set.
+constexpr int QUIET_MS = 3500;
+constexpr int SHORT_RETRY_MS = 1000;
+
+} // namespace
+
 // What keeps anything but this teacher's own work from reaching the unit
 // with changes it has not got: a database made anew or put in place by hand,
 // demo mode, a unit that serves another console, an import that could not
@@ -47,6 +58,11 @@ private slots:
     void keptNoticeWaitsItsTurn();
 
 private:
+    // The unit's first database: the local rows and its teacher "Ms Unit".
+    QString makeSchool()
+    {
+        return makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    }
     // The pairing times out while the unit is silent: the searching page.
     bool unitGoesAway();
     // The message dialog shows over the login screen on its teacher page.
@@ -54,17 +70,6 @@ private:
     // A class list of the CSV import's form with one station.
     static QByteArray classList(const QString& name);
 };
-
-namespace {
-
-constexpr char SCHOOL_TEACHER[] = "Ms Unit";
-constexpr char OTHER_TEACHER[] = "Ms Other Console";
-constexpr char UNSENT_TEACHER[] = "Mr Unsent";
-// Long enough for several retries at the short interval the cases set.
-constexpr int QUIET_MS = 3500;
-constexpr int SHORT_RETRY_MS = 1000;
-
-} // namespace
 
 void TestUnsentSafety::initTestCase()
 {
@@ -133,8 +138,7 @@ void TestUnsentSafety::newDatabaseTakesTheUnitsCopy()
 {
     QFETCH(QString, fault);
     QFETCH(bool, setAside);
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     QVERIFY(startWithUnit(school));
     QVERIFY(makeUnsentChange(QLatin1String(UNSENT_TEACHER)));
 
@@ -183,8 +187,7 @@ void TestUnsentSafety::newDatabaseTakesTheUnitsCopy()
 
 void TestUnsentSafety::databasePutInPlaceByHandIsKept()
 {
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     QVERIFY(startWithUnit(school));
     QVERIFY(makeUnsentChange(QLatin1String(UNSENT_TEACHER)));
     database = nullptr;
@@ -228,8 +231,7 @@ void TestUnsentSafety::demoModeNeverReachesTheUnit()
 {
     QFETCH(bool, unsentBefore);
     QFETCH(QString, end);
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     QVERIFY(startWithUnit(school));
     if (unsentBefore) {
         QVERIFY(makeUnsentChange(QLatin1String(UNSENT_TEACHER)));
@@ -311,8 +313,7 @@ void TestUnsentSafety::demoModeNeverReachesTheUnit()
 
 void TestUnsentSafety::unitServingAnotherConsoleGetsNothing()
 {
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     const QString other = makeUnitDatabase(QLatin1String(OTHER_TEACHER), QStringLiteral("o.db"));
     // The unit keeps serving whom it serves, however long that one is quiet.
     QVERIFY(startWithUnit(school, {QStringLiteral("--controller-timeout"), QStringLiteral("0")}));
@@ -360,8 +361,7 @@ void TestUnsentSafety::unitServingAnotherConsoleGetsNothing()
 
 void TestUnsentSafety::importWhileTheUnitChangesHands()
 {
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     QVERIFY(startWithUnit(school, {QStringLiteral("--controller-timeout"), QStringLiteral("0")}));
     // An import held up by the link, back on the searching page.
     QVERIFY(unit->commandOk(QStringLiteral("loss 100")));
@@ -393,8 +393,7 @@ void TestUnsentSafety::unitsCopyNotTakenIsNotSentOver()
 {
     QFETCH(QString, fault);
     QFETCH(QString, told);
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     const QString other = makeUnitDatabase(QLatin1String(OTHER_TEACHER), QStringLiteral("o.db"));
     QVERIFY(startWithUnit(school));
     window->exportRetryMs = SHORT_RETRY_MS;
@@ -449,8 +448,7 @@ void TestUnsentSafety::failedReplacementIsNotCountedTaken_data()
 void TestUnsentSafety::failedReplacementIsNotCountedTaken()
 {
     QFETCH(QString, fault);
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     if (fault == QLatin1String("write")) {
         QVERIFY(QDir().mkpath(databaseReplacementPath(databasePath()) + QStringLiteral("/inside")));
     } else {
@@ -476,8 +474,7 @@ void TestUnsentSafety::settingsPanelSendsWhenLeft_data()
 void TestUnsentSafety::settingsPanelSendsWhenLeft()
 {
     QFETCH(QString, leave);
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     QVERIFY(startWithUnit(school));
     window->exportRetryMs = SHORT_RETRY_MS;
     QVERIFY(room::logIn(*window, 1, 1));
@@ -530,8 +527,7 @@ void TestUnsentSafety::retryWaits_data()
 void TestUnsentSafety::retryWaits()
 {
     QFETCH(QString, blocker);
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     QVERIFY(startWithUnit(school));
     // No pairing tick: this case calls the retry itself.
     window->pairingTimer->stop();
@@ -579,8 +575,7 @@ void TestUnsentSafety::retryWaits()
 
 void TestUnsentSafety::keptNoticeWaitsItsTurn()
 {
-    const QString school =
-        makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    const QString school = makeSchool();
     QVERIFY(startWithUnit(school));
     window->tellKeptChanges(QStringLiteral("Kept in"), QStringLiteral("/somewhere/kept.db"));
     QTRY_VERIFY(messageShows(QLatin1String(KEPT_TITLE), QStringLiteral("kept.db")));
