@@ -4,6 +4,7 @@
 #include "console/startup.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
+#include "database/tavikdatabase.h"
 #include "link/tftppacket.h"
 #include "room.h"
 #include "screens/confirmdatabaserestoreform.h"
@@ -240,5 +241,24 @@ int main(int argc, char* argv[])
         save(QStringLiteral("changes-kept"));
         ok->click();
     }
+
+    // The unit's copy that could not be put in place; a database set aside
+    // at start-up with changes in it; demo mode ended by a factory reset.
+    window.unsentChanges.noteChange();
+    window.takeFailedCause = QStringLiteral("the disk is full");
+    window.reportExportTrouble(MainWindow::TakeFailed);
+    save(QStringLiteral("not-taken-disk-full"));
+    ok->click();
+    window.tellKeptChanges(QStringLiteral("This computer's database could not be opened, and a "
+                                          "new one is in use. Your unsent changes are kept in"),
+                           TavikDatabase::datedFilePath(
+                               TavikDatabase::getDBPath(QStringLiteral("ondrel-discarded-"))));
+    save(QStringLiteral("changes-kept-set-aside"));
+    ok->click();
+    window.tellKeptChanges(
+        QStringLiteral("The factory reset ended Demo Mode. Your unsent changes are kept in"),
+        TavikDatabase::datedFilePath(TavikDatabase::getDBPath(QStringLiteral("ondrel-unsent-"))));
+    save(QStringLiteral("changes-kept-demo-reset"));
+    ok->click();
     return 0;
 }
