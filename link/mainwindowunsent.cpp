@@ -138,9 +138,8 @@ void MainWindow::loadUnsentChanges(DemoLeftover leftover)
                     << "start-up: the database with changes not yet on the Teacher Unit was set "
                        "aside as"
                     << opening.setAside << "; a new one is in use";
-                tellKeptChanges(QStringLiteral("This computer's database could not be opened, "
-                                               "and a new one is in use. Your unsent changes are "
-                                               "kept in"),
+                tellKeptChanges(QStringLiteral("This computer's database could not be opened. "
+                                               "Your unsent changes are kept in"),
                                 opening.setAside);
             } else {
                 qWarning() << "start-up: the database with changes not yet on the Teacher Unit "

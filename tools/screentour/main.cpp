@@ -249,8 +249,8 @@ int main(int argc, char* argv[])
     window.reportExportTrouble(MainWindow::TakeFailed);
     save(QStringLiteral("not-taken-disk-full"));
     ok->click();
-    window.tellKeptChanges(QStringLiteral("This computer's database could not be opened, and a "
-                                          "new one is in use. Your unsent changes are kept in"),
+    window.tellKeptChanges(QStringLiteral("This computer's database could not be opened. "
+                                          "Your unsent changes are kept in"),
                            TavikDatabase::datedFilePath(
                                TavikDatabase::getDBPath(QStringLiteral("ondrel-discarded-"))));
     save(QStringLiteral("changes-kept-set-aside"));
