@@ -5,7 +5,6 @@
 #include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
 #include "database/tavikdatabaseinterface.h"
-#include "link/fileidentity.h"
 #include "link/replacedatabasefile.h"
 #include "link/tftppacket.h"
 #include "screens/loginsplashform.h"
@@ -366,8 +365,8 @@ void noteReplacement(MainWindow& window, Replacement replacement, ImageStamp uni
     if (replacement == Replacement::Done) {
         window.unsentChanges.noteTaken(unitImage);
     } else if (replacement == Replacement::MadeAnew) {
-        window.unsentChanges.noteMadeAnew(
-            FileIdentity::of(TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE))));
+        // The opening has named the new file in the record already.
+        window.unsentChanges.noteMadeAnew(window.unsentChanges.file());
     }
 }
 

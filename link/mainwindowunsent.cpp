@@ -226,7 +226,8 @@ void MainWindow::putBackDatabaseAfterDemo()
 void MainWindow::keepDemoDatabaseAfterReset()
 {
     // The reset's database is demo mode's: it holds nothing for the unit.
-    unsentChanges.noteMadeAnew(FileIdentity::of(databasePath()));
+    // The reset's opening has named the new file in the record already.
+    unsentChanges.noteMadeAnew(unsentChanges.file());
     const QString kept = demoKeptPath();
     if (!QFileInfo::exists(kept)) {
         return;
