@@ -3,6 +3,7 @@
 #include "console/helpdialogform.h"
 #include "console/roomsurround.h"
 #include "console/settingsmenu.h"
+#include "console/startupmessage.h"
 #include "console/studentbox.h"
 #include "console/teacherchangeform.h"
 #include "console/volumemenu.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -44,13 +46,35 @@ constexpr char FIRMWARE_IMAGE[] = ":/res/firmware-tu.bin";
 constexpr int INITIAL_STATION_TILES = 32;
 constexpr std::uint32_t INITIAL_HEADSET_VOLUME = 30;
 
+// What the teacher is told when the database cannot be opened at all.
+QString startupFailureText(const TavikDatabaseInterface::Opening& opening)
+{
+    const QString path = TavikDatabase::getDBPath(QStringLiteral("ondrel.db"));
+    if (!opening.cannotReadNow.isEmpty()) {
+        return QStringLiteral("The classroom database %1 cannot be read now (%2). Nothing has "
+                              "been changed. Make room on the disk or check the file, then start "
+                              "the program again.")
+            .arg(path, opening.cannotReadNow);
+    }
+    QString text = QStringLiteral("The classroom database %1 could not be made.").arg(path);
+    if (!opening.setAside.isEmpty()) {
+        text += QStringLiteral(" The one that was there is kept in %1.").arg(opening.setAside);
+    }
+    return text + QStringLiteral(" Make room on the disk, then start the program again.");
+}
+
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWindow)
+MainWindow::MainWindow(QWidget* parent, QUdpSocket* boundControlSocket)
+    : QMainWindow(parent), ui(new Ui_MainWindow)
 {
     // Screens, tiles and the database read the window through this pointer
     // while they are being made.
     mw = this;
+
+    // Before anything reads or writes the data directory: a second copy of
+    // the program must end without touching the first one's files.
+    initSockets(boundControlSocket);
 
     db = std::make_unique<TavikDatabase>();
     mixMaster = std::make_unique<MIX_MASTER>();
@@ -65,16 +89,33 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     // Before the opening: a program that ended in demo mode left what demo
     // mode changed in the database.
-    const DemoLeftover demoLeftover = putBackDatabaseKeptForDemo();
-    if (!db->initializeDatabase()) {
-        // Queued, so that it ends the event loop as soon as it starts, and
-        // with a failure status for whoever started the program.
-        QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::exit(EXIT_FAILURE); }, Qt::QueuedConnection);
-    }
     unsentChanges =
         UnsentChanges(TavikDatabase::getDBPath(QLatin1String(UnsentChanges::FILE_NAME)));
-    loadUnsentChanges(demoLeftover);
+    const DemoDatabaseKeeper::Outcome demoRecovery = putBackDatabaseKeptForDemo();
+    // The file as found, before the opening writes to it.
+    const QString databaseFile = TavikDatabase::getDBPath(QStringLiteral("ondrel.db"));
+    const FileIdentity found = FileIdentity::of(databaseFile);
+    const FileFingerprint foundBytes = QFileInfo::exists(databaseFile + QStringLiteral("-wal"))
+                                           ? FileFingerprint()
+                                           : FileFingerprint::of(databaseFile);
+    if (db->initializeDatabase()) {
+        loadUnsentChanges(demoRecovery, found, foundBytes);
+    } else {
+        // Nothing more is read or written: the record stays as it is, and
+        // nothing is sent or taken before the program ends.
+        startupFailure = startupFailureText(db->lastOpening());
+        qWarning().noquote() << "start-up: the database cannot be used:" << startupFailure;
+        // Queued, so that it is told and ends the event loop as soon as it
+        // starts, with a failure status for whoever started the program.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                hide();
+                QCoreApplication::exit(
+                    tellStartupProblem(QStringLiteral("Cannot Open the Database"), startupFailure));
+            },
+            Qt::QueuedConnection);
+    }
     watchDatabaseChanges();
 
     // The record starts all zero (no take-over request, both routing blocks
@@ -173,15 +214,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     pairingTimer = new QTimer(this);
     connect(pairingTimer, &QTimer::timeout, pairingTimer, [this] { pairingTimerTick(); });
-    pairingTimer->start(PAIRING_TICK_MS);
+    if (startupFailure.isEmpty()) {
+        pairingTimer->start(PAIRING_TICK_MS);
+    }
     transferTimer.setSingleShot(true);
     connect(&transferTimer, &QTimer::timeout, &transferTimer, [this] { transferTimerExpired(); });
     tuWatchdogTimer = new QTimer(this);
     connect(tuWatchdogTimer, &QTimer::timeout, tuWatchdogTimer, [this] { tuWatchdogTimeout(); });
 
     tavikState.senderKind.set(SENDER_KIND_CONTROL_APPLICATION);
-
-    initSockets();
 
     mixerStateChanged();
 
@@ -195,6 +236,9 @@ MainWindow::~MainWindow()
     // instead of during the teardown of the widgets, after both are gone.
     hide();
     db->closeDatabase();
+    if (startupFailure.isEmpty()) {
+        databaseLeft();
+    }
     ui.reset();
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "database/class.h"
+#include "database/demodatabasekeeper.h"
+#include "database/probebackupfile.h"
+#include "link/databasesendrule.h"
+#include "link/filefingerprint.h"
+#include "link/fileidentity.h"
 #include "link/pairingclock.h"
 #include "link/tavikstate.h"
 #include "link/tftptransfer.h"
@@ -73,11 +78,17 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `boundControlSocket`: the control socket, already bound by the start-up
+    // (which owns it until the window takes it); null: the window binds it,
+    // first of all, and ends the process when another copy holds the port.
+    explicit MainWindow(QWidget* parent = nullptr, QUdpSocket* boundControlSocket = nullptr);
     ~MainWindow() override;
 
     // Teacher Unit link.
-    void initSockets();
+    // The control socket bound to its port, with `parent`; null (logged) when
+    // the port is taken, as by another copy of the program.
+    static QUdpSocket* claimControlPort(QObject* parent);
+    void initSockets(QUdpSocket* boundControlSocket = nullptr);
     void tavikStateChanged();
     QHostAddress pairedWithQHostAddress() const;
 
@@ -102,9 +113,16 @@ public:
                          // computer's could not be kept in a file first
         // The unit answered the copy with an error (unitRefusalReason).
         UnitRefused = 16,
-        TakeFailed = 32, // this computer's were kept, but the unit's copy
-                         // could not be put in place (takeFailedCause)
+        TakeFailed = 32, // the unit's copy could not be put in place
+                         // (takeFailedCause)
+        // The unit holds a database that this program cannot use
+        // (unitCopyRefusal): nothing is taken, nothing sent over it.
+        UnitCopyUnusable = 64,
     };
+    // The troubles of an export, which a completed export ends, and those of
+    // an import, which a finished import ends.
+    static constexpr int EXPORT_TROUBLES = DiskFull | CopyRefused | UnitSilent | UnitRefused;
+    static constexpr int IMPORT_TROUBLES = KeepFailed | TakeFailed | UnitCopyUnusable;
     // Every row change of the database, now and after each reopening, is
     // noted as unsent; the constructor calls it, and so does whoever gives
     // the window another database object.
@@ -115,10 +133,19 @@ public:
     // On the pairing tick: sends unsent changes again while a unit is paired
     // whose copy has been settled with, and nothing else is being sent.
     void retryUnsentExport();
-    // An export did not reach the unit: logged by the caller, the retries
-    // slow down, and the teacher is told once per cause (as soon as no other
-    // message is up).
+    // Whether a database image may go to the unit now, from what the window
+    // knows: every database export asks it.
+    DatabaseSendRule databaseSendRule() const;
+    // A firmware transfer ended, complete or not: nothing goes to the unit's
+    // file service for a while.
+    void firmwareTransferEnded();
+    // An export did not reach the unit, or an import could not take the
+    // unit's copy: logged by the caller, the retries slow down, and the
+    // teacher is told once per cause (as soon as no other message is up).
     void reportExportTrouble(ExportTrouble trouble);
+    // The troubles `troubles` are over: a notice of them that waits is not
+    // shown, and one on the screen is taken down.
+    void withdrawNotices(int troubles);
     // The caller has told the teacher of the export that just failed with a
     // message of its own (station assignment's): no second one.
     void exportTroubleToldByCaller();
@@ -127,6 +154,9 @@ public:
     // After every opening of the database but the first: this program put
     // the file in place itself, and the record speaks for it.
     void databaseReopened();
+    // The database was closed for good (the program ends): the record notes
+    // how the file was left.
+    void databaseLeft();
     // Demo Mode is chosen: with changes the unit lacks, the database is kept
     // as it is beside it, so that nothing tried out in demo mode can go to
     // the unit with them.
@@ -264,25 +294,31 @@ private:
     // The message dialog was hidden: a notice on it that was not answered
     // with OK waits to be shown again.
     void messageDialogHidden();
-    // What the start-up found of a database kept when demo mode began.
-    enum class DemoLeftover {
-        None,    // nothing: demo mode was left as it should be
-        PutBack, // the program ended in demo mode; the database is back
-        Stuck,   // it could not be put back: the database in use holds what
-                 // demo mode changed
-    };
-    // Start-up: a database kept when demo mode began and not put back (the
-    // program ended in demo mode) goes back in place before the opening.
-    DemoLeftover putBackDatabaseKeptForDemo();
+    // Start-up, before the opening: a database kept when demo mode began and
+    // not put back (the program ended in demo mode, or was stopped half-way)
+    // is dealt with as the record of unsent changes says.
+    DemoDatabaseKeeper::Outcome putBackDatabaseKeptForDemo();
     // Start-up: reads the record of unsent changes for the database just
-    // opened, after what putBackDatabaseKeptForDemo() found.
-    void loadUnsentChanges(DemoLeftover leftover);
-    // A factory reset in demo mode made a new database: the one kept when
-    // demo mode began stays a file of its own, and the teacher is told.
-    void keepDemoDatabaseAfterReset();
+    // opened, after what putBackDatabaseKeptForDemo() did; `found` and
+    // `foundBytes`: the database file as it was before the opening.
+    void loadUnsentChanges(const DemoDatabaseKeeper::Outcome& recovery, FileIdentity found,
+                           FileFingerprint foundBytes);
+    // A factory reset in demo mode, before the reset: the database kept when
+    // demo mode began is renamed to a file of its own; where it is now.
+    QString setDemoDatabaseAsideForReset();
+    // After that reset: the record speaks for the new database, and the
+    // teacher is told where the kept one is (`keptAside`, empty: none).
+    void keepDemoDatabaseAfterReset(const QString& keptAside);
     // The paired unit's datagram names its controller: this computer or
     // not; `another`: some other controller (not none).
     void unitNamesController(bool thisComputer, bool another);
+    // The unit's copy could not be put in place (`reason`, for the log):
+    // the import is tried again, and the teacher told.
+    void takeFailed(const QString& reason);
+    // The unit's copy is not a database this program can use: nothing is
+    // taken, nothing sent over it, and the import waits for the next
+    // pairing.
+    void refuseUnitCopy(ImageStamp unitImage, const BackupCheck& check);
     void joinSelectedFramesToGroup(QPushButton* button);
     void performanceSingleClick();
     void doubleClickPerformanceButton();
@@ -349,6 +385,13 @@ public:
     bool unitNamesOtherController = false;
     // Why the unit's copy could not be put in place, as the notice says it.
     QString takeFailedCause;
+    // The unit's copy last refused as not usable here, and why; until the
+    // next pairing no import starts (the same copy would be refused again).
+    ImageStamp refusedUnitImage;
+    BackupCheck::Refusal unitCopyRefusal = BackupCheck::Refusal::None;
+    bool importWaitsForPairing = false;
+    // When a firmware transfer last ended, on pairingClock; 0: none yet.
+    qint64 firmwareEndedMs = 0;
     // When the unit last named this computer as its controller, on
     // pairingClock (monotonic); 0 until it first does, never reset.
     qint64 lastPairingMs = 0;
@@ -358,6 +401,9 @@ public:
     QString availableFirmwareVersion;
     int performanceState = 0;
     QTimer performanceClickTimer;
+    // Why the database could not be opened at start-up (told, then the
+    // program ends); empty when it opened.
+    QString startupFailure;
     std::unique_ptr<Ui_MainWindow> ui;
     std::unique_ptr<TavikDatabaseInterface> db;
     std::unique_ptr<MIX_MASTER_INTF> mixMaster;

@@ -132,6 +132,10 @@ void MainWindow::deleteClass(int classId)
 
 bool MainWindow::factoryReset()
 {
+    // In demo mode, what this computer had for the unit before it goes to a
+    // file of its own first, so that nothing of it depends on the record
+    // being written after the reset.
+    const QString keptAside = demoMode ? setDemoDatabaseAsideForReset() : QString();
     if (!db->factoryResetDatabase()) {
         // The quit takes effect only once the event loop runs again: nothing
         // of what the failed rebuild left may reach the unit meanwhile.
@@ -143,8 +147,8 @@ bool MainWindow::factoryReset()
     }
     if (demoMode) {
         // Nothing of demo mode goes to the unit, and what this computer had
-        // for the unit before it stays in a file.
-        keepDemoDatabaseAfterReset();
+        // for the unit before it stays in its file.
+        keepDemoDatabaseAfterReset(keptAside);
     } else {
         // A new file whose rows nobody wrote one by one: the unit must get it.
         noteDatabaseChanged();

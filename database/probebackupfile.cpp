@@ -1,5 +1,7 @@
 #include "database/probebackupfile.h"
 
+#include "database/sqliteresult.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,72 +13,124 @@ constexpr char PROBE_CONNECTION[] = "testDBValid";
 constexpr int OLDEST_KEPT_VERSION = 11;
 constexpr int CURRENT_VERSION = 12;
 
-void setReason(QString* reason, const QString& text)
+using Refusal = BackupCheck::Refusal;
+
+BackupCheck refused(Refusal refusal, const QString& reason)
 {
-    if (reason != nullptr) {
-        *reason = text;
-    }
+    BackupCheck check;
+    check.refusal = refusal;
+    check.reason = reason;
+    return check;
 }
 
-// The first column of the statement's first row; invalid when it fails or
-// has none.
-QVariant firstValue(QSqlDatabase& connection, const QString& statement, QString* error)
+// A statement that failed: what its error says of the file.
+Refusal refusalOf(const QSqlError& error, Refusal otherwise)
 {
-    QSqlQuery query(connection);
-    if (!query.exec(statement)) {
-        *error = query.lastError().text();
-        return QVariant();
+    switch (classifySqliteError(error)) {
+    case SqliteResult::NotADatabase:
+        return Refusal::NotADatabase;
+    case SqliteResult::Damaged:
+        return Refusal::Damaged;
+    case SqliteResult::CannotReadNow:
+        return Refusal::Unreadable;
+    case SqliteResult::Other:
+        break;
     }
-    if (!query.first() || !query.isValid()) {
-        *error = QStringLiteral("no rows");
-        return QVariant();
-    }
-    return query.value(0);
+    return otherwise;
 }
 
-bool probe(QSqlDatabase& connection, QString* reason)
+BackupCheck probe(QSqlDatabase& connection)
 {
     if (!connection.open()) {
-        setReason(
-            reason,
+        return refused(
+            Refusal::Unreadable,
             QStringLiteral("cannot open it read-only: %1").arg(connection.lastError().text()));
-        return false;
     }
-    QString error;
-    if (!firstValue(connection, QStringLiteral("SELECT id FROM teacher;"), &error).isValid()) {
-        setReason(reason, QStringLiteral("no teacher: %1").arg(error));
-        return false;
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("PRAGMA user_version;")) || !query.first()) {
+        return refused(refusalOf(query.lastError(), Refusal::NotADatabase),
+                       QStringLiteral("no schema version: %1").arg(query.lastError().text()));
     }
-    const QVariant version = firstValue(connection, QStringLiteral("PRAGMA user_version;"), &error);
-    if (!version.isValid() ||
-        (version.toInt() != OLDEST_KEPT_VERSION && version.toInt() != CURRENT_VERSION)) {
-        setReason(reason, QStringLiteral("schema version %1").arg(version.toString()));
-        return false;
+    const int version = query.value(0).toInt();
+    const bool hasTeacherTable =
+        query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                  "name = 'teacher';")) &&
+        query.first() && query.value(0).toInt() > 0;
+    if (query.lastError().isValid()) {
+        return refused(refusalOf(query.lastError(), Refusal::NotADatabase),
+                       QStringLiteral("no table list: %1").arg(query.lastError().text()));
     }
-    const QVariant integrity =
-        firstValue(connection, QStringLiteral("PRAGMA integrity_check;"), &error);
-    if (integrity.toString() != QLatin1String("ok")) {
-        setReason(reason, QStringLiteral("integrity check: %1")
-                              .arg(integrity.isValid() ? integrity.toString() : error));
-        return false;
+    if (version != OLDEST_KEPT_VERSION && version != CURRENT_VERSION) {
+        // An empty file, or one of another program, reads as version 0 and
+        // has none of this program's tables.
+        return refused(version == 0 && !hasTeacherTable ? Refusal::NotADatabase
+                                                        : Refusal::OtherVersion,
+                       QStringLiteral("schema version %1").arg(version));
     }
-    return true;
+    if (!hasTeacherTable) {
+        return refused(Refusal::NotADatabase, QStringLiteral("no teacher table"));
+    }
+    if (!query.exec(QStringLiteral("SELECT id FROM teacher;"))) {
+        return refused(refusalOf(query.lastError(), Refusal::Damaged),
+                       QStringLiteral("no teacher: %1").arg(query.lastError().text()));
+    }
+    if (!query.first() || !query.isValid()) {
+        return refused(Refusal::NoTeacher, QStringLiteral("no teacher: no rows"));
+    }
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check;")) || !query.first()) {
+        return refused(refusalOf(query.lastError(), Refusal::Damaged),
+                       QStringLiteral("integrity check: %1").arg(query.lastError().text()));
+    }
+    const QString integrity = query.value(0).toString();
+    if (integrity != QLatin1String("ok")) {
+        return refused(Refusal::Damaged, QStringLiteral("integrity check: %1").arg(integrity));
+    }
+    return BackupCheck();
 }
 
 } // namespace
 
-bool probeBackupFile(const QString& path, QString* reason)
+QString BackupCheck::teacherText() const
 {
-    bool accepted = false;
+    switch (refusal) {
+    case Refusal::None:
+        return QString();
+    case Refusal::Unreadable:
+        return QStringLiteral("The file could not be read.");
+    case Refusal::NotADatabase:
+        return QStringLiteral("The file is not a database of this program.");
+    case Refusal::OtherVersion:
+        return QStringLiteral("The file is a database of another version of this program "
+                              "(perhaps a newer one), which this version cannot use.");
+    case Refusal::NoTeacher:
+        return QStringLiteral("The file holds no teacher.");
+    case Refusal::Damaged:
+        return QStringLiteral("The file is damaged.");
+    }
+    return QString();
+}
+
+BackupCheck checkBackupFile(const QString& path)
+{
+    BackupCheck check;
     {
         QSqlDatabase connection =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(PROBE_CONNECTION));
         connection.setDatabaseName(path);
         connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        accepted = probe(connection, reason);
+        check = probe(connection);
         connection.close();
     }
     // No handle of the connection is left, so it goes without a warning.
     QSqlDatabase::removeDatabase(QLatin1String(PROBE_CONNECTION));
-    return accepted;
+    return check;
+}
+
+bool probeBackupFile(const QString& path, QString* reason)
+{
+    const BackupCheck check = checkBackupFile(path);
+    if (reason != nullptr && !check.accepted()) {
+        *reason = check.reason;
+    }
+    return check.accepted();
 }

@@ -4,9 +4,31 @@
 
 // The test a file must pass before it may replace the classroom database,
 // and that every backup this program writes passes: it opens read-only as
-// an SQLite database on a connection of its own ("testDBValid"), has at
-// least one teacher, is at schema version 11 or 12 (the versions the
-// database keeps; any other would be thrown away and rebuilt empty) and
-// passes SQLite's integrity check. The connection is closed and removed
-// before it returns. When `reason` is given, it says why a file was refused.
+// an SQLite database on a connection of its own ("testDBValid"), is at
+// schema version 11 or 12 (the versions the database keeps; any other would
+// be thrown away and rebuilt empty), has at least one teacher and passes
+// SQLite's integrity check. The connection is closed and removed before it
+// returns.
+struct BackupCheck {
+    // Why a file is refused, in the words a message gives a teacher.
+    enum class Refusal {
+        None,
+        Unreadable,   // it could not be read (missing, or the disk failed)
+        NotADatabase, // not a database of this program at all
+        OtherVersion, // a database of another version of the program
+        NoTeacher,    // this program's, but without a teacher
+        Damaged,      // this program's, but damaged
+    };
+    Refusal refusal = Refusal::None;
+    // What the engine said, for the log.
+    QString reason;
+
+    bool accepted() const { return refusal == Refusal::None; }
+    // One sentence for a message.
+    QString teacherText() const;
+};
+
+BackupCheck checkBackupFile(const QString& path);
+
+// The same test; when `reason` is given, it says why a file was refused.
 bool probeBackupFile(const QString& path, QString* reason = nullptr);

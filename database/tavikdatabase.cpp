@@ -1,5 +1,7 @@
 #include "database/tavikdatabase.h"
 
+#include "database/sqliteresult.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -276,9 +278,21 @@ bool TavikDatabase::openDatabase()
     connection.setDatabaseName(path);
     if (!connection.open()) {
         qDebug() << "database initialization: failed to open existing database";
+        if (classifySqliteError(connection.lastError()) == SqliteResult::CannotReadNow) {
+            return cannotReadNow(QStringLiteral("open"), connection.lastError());
+        }
     }
 
-    unsigned short version = getUserVersion();
+    // A file that cannot be read just now (no room for the engine's index
+    // of its log, a lock, an I/O error) is still this program's database:
+    // only one that was read and found to be none of this program's, or of
+    // a version it cannot keep, makes way below.
+    unsigned short version = 0;
+    QSqlError versionError;
+    if (!readUserVersion(&version, &versionError) &&
+        classifySqliteError(versionError) == SqliteResult::CannotReadNow) {
+        return cannotReadNow(QStringLiteral("read"), versionError);
+    }
     qDebug() << "database initialization: found user_version" << version
              << ", expected USER_VERSION" << USER_VERSION;
 
@@ -288,7 +302,12 @@ bool TavikDatabase::openDatabase()
         while (version < USER_VERSION) {
             // A conversion that ran without moving the version on failed too:
             // running it again would only repeat its inserts.
-            const unsigned short converted = applyConversion(version) ? getUserVersion() : version;
+            QSqlError conversionError;
+            const bool applied = applyConversion(version, &conversionError);
+            if (!applied && classifySqliteError(conversionError) == SqliteResult::CannotReadNow) {
+                return cannotReadNow(QStringLiteral("convert"), conversionError);
+            }
+            const unsigned short converted = applied ? getUserVersion() : version;
             if (converted <= version) {
                 qDebug() << "database initialization: error converting existing data for version "
                          << version;
@@ -340,7 +359,33 @@ bool TavikDatabase::openDatabase()
     return true;
 }
 
-bool TavikDatabase::applyConversion(unsigned short version)
+bool TavikDatabase::cannotReadNow(const QString& what, const QSqlError& error)
+{
+    const QString cause = error.driverText().isEmpty() ? error.text() : error.databaseText();
+    opening.cannotReadNow = cause.isEmpty() ? QStringLiteral("it cannot be read") : cause;
+    qWarning().noquote() << QStringLiteral("database initialization: cannot %1 the database now "
+                                           "(%2); it is left as it is")
+                                .arg(what, error.text());
+    closeDatabase();
+    return false;
+}
+
+bool TavikDatabase::readUserVersion(unsigned short* version, QSqlError* error)
+{
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("PRAGMA USER_VERSION;")) || !query.next()) {
+        *error = query.lastError();
+        *version = 0;
+        return false;
+    }
+    const qlonglong value = query.value(0).toLongLong();
+    // The field is a signed 32-bit word; a value that does not fit must not
+    // wrap round onto a version this program knows.
+    *version = value < 0 || value > 0xffff ? 0xffff : static_cast<unsigned short>(value);
+    return true;
+}
+
+bool TavikDatabase::applyConversion(unsigned short version, QSqlError* error)
 {
     const auto entry = CONVERSION_MAP.constFind(version);
     if (entry == CONVERSION_MAP.constEnd()) {
@@ -354,6 +399,9 @@ bool TavikDatabase::applyConversion(unsigned short version)
         if (!query.exec(statement)) {
             qWarning() << "database conversion: failed to convert to version " << next << ": "
                        << query.lastError();
+            if (error != nullptr) {
+                *error = query.lastError();
+            }
             return false;
         }
     }
@@ -369,16 +417,10 @@ void TavikDatabase::setUserVersion(unsigned short version)
 
 unsigned short TavikDatabase::getUserVersion()
 {
-    QSqlQuery query;
-    query.exec(QStringLiteral("PRAGMA USER_VERSION;"));
-    query.next();
-    const qlonglong version = query.value(0).toLongLong();
-    // The field is a signed 32-bit word; a value that does not fit must not
-    // wrap round onto a version this program knows.
-    if (version < 0 || version > 0xffff) {
-        return 0xffff;
-    }
-    return static_cast<unsigned short>(version);
+    unsigned short version = 0;
+    QSqlError error;
+    readUserVersion(&version, &error);
+    return version;
 }
 
 void TavikDatabase::closeDatabase()

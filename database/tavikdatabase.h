@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -111,9 +112,14 @@ private:
     // Rolls back the open transaction; `begun`: one that this object began,
     // which the engine may have rolled back by itself already.
     bool rollBack(bool begun);
-    bool applyConversion(unsigned short version);
+    bool applyConversion(unsigned short version, QSqlError* error = nullptr);
     void setUserVersion(unsigned short version);
     unsigned short getUserVersion();
+    // The schema version as getUserVersion() reads it; false (`error` set)
+    // when the engine could not read it.
+    bool readUserVersion(unsigned short* version, QSqlError* error);
+    // The opening ends without touching the file: it cannot be read now.
+    bool cannotReadNow(const QString& what, const QSqlError& error);
 
     QSqlDatabase connection;
     std::function<void()> changeObserver;

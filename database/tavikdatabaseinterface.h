@@ -18,6 +18,11 @@ public:
     struct Opening {
         bool madeAnew = false;
         QString setAside;
+        // Why the file could not be read or written just now (a full disk,
+        // an I/O error, a lock, no permission): nothing was set aside or
+        // made anew, the file is as it was, and the opening failed. Empty
+        // otherwise.
+        QString cannotReadNow;
     };
 
     virtual bool initializeDatabase() = 0;

@@ -65,20 +65,30 @@ QHostAddress MainWindow::pairedWithQHostAddress() const
     return ipv4FromNetworkBytes(tavikState.unitAddress);
 }
 
-void MainWindow::initSockets()
+QUdpSocket* MainWindow::claimControlPort(QObject* parent)
+{
+    auto* socket = new QUdpSocket(parent);
+    // Exclusive: without it Linux lets a second copy of the program share the
+    // port (both sockets asking for address reuse), and the two would answer
+    // the same unit.
+    if (!socket->bind(QHostAddress::AnyIPv4, CONTROL_PORT, QAbstractSocket::DontShareAddress)) {
+        qDebug() << "bind: error -- is another copy of the application running?";
+        delete socket;
+        return nullptr;
+    }
+    return socket;
+}
+
+void MainWindow::initSockets(QUdpSocket* boundControlSocket)
 {
     qDebug() << "initSockets";
 
     delete controlSocket;
-    controlSocket = new QUdpSocket(this);
-    // Exclusive: without it Linux lets a second copy of the program share the
-    // port (both sockets asking for address reuse), and the two would answer
-    // the same unit.
-    if (!controlSocket->bind(QHostAddress::AnyIPv4, CONTROL_PORT,
-                             QAbstractSocket::DontShareAddress)) {
-        qDebug() << "bind: error -- is another copy of the application running?";
+    controlSocket = boundControlSocket != nullptr ? boundControlSocket : claimControlPort(this);
+    if (controlSocket == nullptr) {
         std::exit(EXIT_FAILURE);
     }
+    controlSocket->setParent(this);
     connect(controlSocket, &QUdpSocket::readyRead, this, &MainWindow::handleUDPControl);
 
     delete tftpSocket;
@@ -130,6 +140,9 @@ void MainWindow::pairingTimerTick()
         }
         tavikState.setUnitAddressValue(0);
         unitNamesOtherController = false;
+        // The next pairing looks at the unit's copy again, even one that
+        // could not be used before.
+        importWaitsForPairing = false;
         if (!demoMode) {
             if (loginSplashForm->ui->stackedWidget->currentWidget() !=
                 loginSplashForm->ui->logoutOtherTeacherPage) {
@@ -158,6 +171,10 @@ void MainWindow::tuWatchdogTimeout()
 
 void MainWindow::handleUDPControl()
 {
+    if (!startupFailure.isEmpty()) {
+        // The program is on its way out: nothing is paired or taken.
+        return;
+    }
     while (controlSocket->hasPendingDatagrams()) {
         TavikReceiveBuffer buffer{};
         QHostAddress sender;
@@ -214,6 +231,7 @@ void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, quint32
         qDebug() << "pair with TU";
         // This unit's copy may hold another console's changes.
         unitCopySettled = false;
+        importWaitsForPairing = false;
         if (setmac_enabled() && loginSplashForm->setMACAddressForm != nullptr) {
             loginSplashForm->setMACAddressForm->ui->MACAddressLabel->setText(
                 macAddressText(unit.macAddress));
@@ -256,16 +274,18 @@ void MainWindow::confirmPairing(const tavik_state& unit)
     if (loginSplashForm->isVisible() && (page == loginSplashForm->ui->connectPage ||
                                          page == loginSplashForm->ui->logoutOtherTeacherPage)) {
         tavikState.takeOver.set(0);
-        if (importTimer == nullptr) {
+        if (importTimer == nullptr && !importWaitsForPairing) {
             importTimer = new QTimer(this);
             connect(importTimer, &QTimer::timeout, importTimer, [] { mw->importDatabaseFromTU(); });
             importDatabaseFromTU();
             importTimer->start(IMPORT_RETRY_MS);
         }
-    } else if (!loginSplashForm->isVisible() && importTimer == nullptr) {
+    } else if (!loginSplashForm->isVisible() && importTimer == nullptr && !demoMode &&
+               !importWaitsForPairing) {
         // Paired again while a class runs: no import comes (the unit's copy
         // is not taken over a class in use), so this database stays the one
-        // the unit is to get.
+        // the unit is to get. Not in demo mode, whose class is no teacher's
+        // work, nor over a copy this program could not use.
         unitCopySettled = true;
     }
 

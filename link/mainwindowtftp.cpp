@@ -2,10 +2,10 @@
 // the database export and import and the firmware image. One buffer serves
 // every transfer; `tftpTransfer` says which one holds it.
 #include "console/mainwindow.h"
+#include "database/databasereplacement.h"
 #include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
 #include "database/tavikdatabaseinterface.h"
-#include "link/replacedatabasefile.h"
 #include "link/tftppacket.h"
 #include "screens/loginsplashform.h"
 #include "ui_loginsplashform.h"
@@ -17,7 +17,9 @@
 #include <QProgressBar>
 #include <QStorageInfo>
 #include <QUdpSocket>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,29 +40,6 @@ char requestNameByte(const QString& name)
 QString endpointText(const QHostAddress& address, quint16 port)
 {
     return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
-}
-
-// A database export while the firmware image holds the buffer: it follows the
-// update once that has ended, whichever way (the completion here or the login
-// screen's watchdog deletes the timer). A unit may still be taking in the end
-// of the image then (one of whole blocks ends by the unit's own timeout), so
-// it is given the watchdog's time first. The copy is made when it goes out.
-void deferDatabaseExport(MainWindow& window)
-{
-    if (window.tftpTransfer.exportPending) {
-        return;
-    }
-    qDebug() << "exportDatabaseToTU: a firmware update is running; the export follows it";
-    window.tftpTransfer.exportPending = true;
-    MainWindow* w = &window;
-    QObject::connect(window.firmwareTimer, &QObject::destroyed, w, [w] {
-        QTimer::singleShot(FIRMWARE_WATCHDOG_MS, w, [w] {
-            if (w->tftpTransfer.exportPending) {
-                w->tftpTransfer.exportPending = false;
-                w->exportDatabaseToTU();
-            }
-        });
-    });
 }
 
 // A database export begun while the unit's copy had been settled with, and
@@ -127,6 +106,9 @@ void answered(MainWindow& window)
 void endTransfer(MainWindow& window)
 {
     TftpTransfer& transfer = window.tftpTransfer;
+    if (transfer.kind == TftpTransfer::Kind::Firmware) {
+        window.firmwareTransferEnded();
+    }
     window.transferTimer.stop();
     transfer.kind = TftpTransfer::Kind::None;
     transfer.sendOffset = 0;
@@ -184,6 +166,7 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
             login->firmwareUpdateLabel->setText(QLatin1String(FIRMWARE_COMPLETE_TEXT));
             delete window.firmwareTimer;
             window.firmwareTimer = nullptr;
+            window.firmwareTransferEnded();
         }
         if (database) {
             window.databaseExportCompleted();
@@ -240,43 +223,6 @@ void refused(MainWindow& window, const TftpPacket& packet)
     case TftpTransfer::Kind::None:
         break;
     }
-}
-
-enum class Replacement {
-    Done,
-    OldKept,  // the file could not be replaced; the old one is open again
-    MadeAnew, // the file was replaced, but could not be opened: a new one is
-    Quit,     // no database could be opened: the application quits
-};
-
-// A checked image has arrived: its database file replaces the local one.
-Replacement replaceLocalDatabase(MainWindow& window, const QByteArray& file)
-{
-    window.db->closeDatabase();
-    QString error;
-    const QString path = TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE));
-    const bool replaced = replaceDatabaseFile(path, file, &error);
-    if (!replaced) {
-        qWarning().noquote()
-            << "importDatabaseFromTU: the database file was not replaced; the old one stays:"
-            << error;
-    }
-    if (!window.db->initializeDatabase()) {
-        qWarning() << "importDatabaseFromTU: the database cannot be opened; quitting";
-        delete window.importTimer;
-        window.importTimer = nullptr;
-        QCoreApplication::exit(EXIT_FAILURE);
-        return Replacement::Quit;
-    }
-    if (!replaced) {
-        return Replacement::OldKept;
-    }
-    if (window.db->lastOpening().madeAnew) {
-        qWarning() << "importDatabaseFromTU: the unit's database cannot be opened here; a new one "
-                      "is in use";
-        return Replacement::MadeAnew;
-    }
-    return Replacement::Done;
 }
 
 // DATA of the unit's database image. `size` is the datagram's length.
@@ -350,24 +296,14 @@ void finishImport(MainWindow& window)
     window.loginSplashForm->refreshTeachers();
     delete window.importTimer;
     window.importTimer = nullptr;
+    // What was told of the unit's copy not taken is over.
+    window.withdrawNotices(MainWindow::IMPORT_TROUBLES);
     // Not while the unit names another controller: that one may change
     // the unit's copy before this computer sends anything.
     window.unitCopySettled = !window.unitNamesOtherController;
     window.loginSplashForm->ui->stackedWidget->setCurrentWidget(
         window.loginSplashForm->ui->teacherPage);
     window.loginSplashForm->showEvent(nullptr);
-}
-
-// What the record says once the unit's image has been put in place, or
-// tried: only a database that is the unit's copy counts as taken from it.
-void noteReplacement(MainWindow& window, Replacement replacement, ImageStamp unitImage)
-{
-    if (replacement == Replacement::Done) {
-        window.unsentChanges.noteTaken(unitImage);
-    } else if (replacement == Replacement::MadeAnew) {
-        // The opening has named the new file in the record already.
-        window.unsentChanges.noteMadeAnew(window.unsentChanges.file());
-    }
 }
 
 // This computer's database as a file of the data directory that the About
@@ -400,6 +336,26 @@ bool diskLooksFull()
 
 } // namespace
 
+DatabaseSendRule MainWindow::databaseSendRule() const
+{
+    DatabaseSendRule rule;
+    rule.demoMode = demoMode;
+    rule.unitPaired = tavikState.unitAddressValue() != 0;
+    rule.unitServesThisComputer = !unitNamesOtherController;
+    rule.unitCopySettled = unitCopySettled;
+    rule.importRunning = importTimer != nullptr || tftpTransfer.kind == TftpTransfer::Kind::Import;
+    rule.firmwareRunning =
+        firmwareTimer != nullptr || tftpTransfer.kind == TftpTransfer::Kind::Firmware;
+    rule.firmwareSettling = DatabaseSendRule::settling(pairingClock.now(), firmwareEndedMs);
+    return rule;
+}
+
+void MainWindow::firmwareTransferEnded()
+{
+    // Complete or not, the unit may still be taking in the end of the image.
+    firmwareEndedMs = pairingClock.now();
+}
+
 bool MainWindow::exportDatabaseToTU()
 {
     if (demoMode) {
@@ -407,11 +363,14 @@ bool MainWindow::exportDatabaseToTU()
     }
     lastExportAttemptMs = pairingClock.now();
     changeCountAtLastExport = unsentChanges.changeCount();
-    if (firmwareTimer != nullptr) {
-        deferDatabaseExport(*this);
+    const DatabaseSendRule::Hold hold = databaseSendRule().hold();
+    if (hold != DatabaseSendRule::Hold::None) {
+        // Nothing is lost by waiting: the changes stay in the record, and the
+        // retry sends them once the rule allows.
+        qDebug() << "exportDatabaseToTU: the copy waits:" << DatabaseSendRule::holdText(hold);
+        emit databaseExported();
         return true;
     }
-    tftpTransfer.exportPending = false;
     const QString path = TavikDatabase::getDBPath(QLatin1String(EXPORT_FILE));
     // The unit stores what it is sent in place of the lab's database, and the
     // next console to pair takes it from there: only a copy that was written
@@ -444,12 +403,15 @@ bool MainWindow::exportDatabaseToTU()
 
 bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
 {
-    if (firmwareTimer != nullptr) {
-        if (withHeader) {
-            deferDatabaseExport(*this);
-        } else {
-            qDebug() << "exportFileToTU: a firmware update is already running";
+    if (withHeader) {
+        // The one place a database image goes to the unit: the rule decides.
+        const DatabaseSendRule::Hold hold = databaseSendRule().hold();
+        if (hold != DatabaseSendRule::Hold::None) {
+            qDebug() << "exportFileToTU: the database waits:" << DatabaseSendRule::holdText(hold);
+            return true;
         }
+    } else if (firmwareTimer != nullptr) {
+        qDebug() << "exportFileToTU: a firmware update is already running";
         return true;
     }
 
@@ -472,12 +434,11 @@ bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
         qDebug() << "crc" << databaseImageStoredCrc(content);
     }
 
-    // The firmware takes the buffer from an unfinished database export; that
-    // export goes out again after the update (a fresh copy, the unit's copy
-    // must not stay behind).
+    // The firmware takes the buffer from an unfinished database export; its
+    // changes stay unsent and go again once the update has ended and the
+    // unit has had its time to store it.
     if (!withHeader && tftpTransfer.kind == TftpTransfer::Kind::DatabaseExport) {
-        QMetaObject::invokeMethod(
-            this, [this] { exportDatabaseToTU(); }, Qt::QueuedConnection);
+        qDebug() << "exportFileToTU: the firmware update takes the place of the database export";
     }
 
     beginTransfer(*this,
@@ -491,18 +452,9 @@ bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
         // The copy holds every change so far and the transfer has it.
         emit databaseExported();
     }
-    if (tavikState.unitAddressValue() != 0 && !unitNamesOtherController) {
+    if (tavikState.unitAddressValue() != 0) {
         sendAwaiting(*this, TftpPacket::makeWriteRequest(requestNameByte(name)),
                      pairedWithQHostAddress(), TftpPacket::PORT);
-    } else if (tavikState.unitAddressValue() != 0) {
-        // The unit holds another console's copy now: nothing goes over it
-        // until this computer is served again and has looked at that copy.
-        qDebug() << "exportFileToTU: the Teacher Unit serves another controller; nothing is sent";
-    } else if (withHeader) {
-        // Nobody to send it to: the transfer does not begin, and the changes
-        // go out by themselves once a unit is paired. The login screen's
-        // searching page already says that there is none.
-        qDebug() << "exportFileToTU: no Teacher Unit is paired; the database waits";
     }
 
     if (!withHeader) {
@@ -515,9 +467,12 @@ bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
 void MainWindow::importDatabaseFromTU()
 {
     qDebug() << "importDatabaseFromTU";
-    if (firmwareTimer != nullptr) {
-        // The buffer belongs to the firmware image; the retry timer asks again.
-        qDebug() << "importDatabaseFromTU: a firmware update is running; the import waits";
+    const DatabaseSendRule rule = databaseSendRule();
+    if (rule.firmwareRunning || rule.firmwareSettling) {
+        // The unit's file service belongs to the firmware, or the unit may
+        // still be storing it; the retry timer asks again.
+        qDebug() << "importDatabaseFromTU: a firmware update is running or has just ended; the "
+                    "import waits";
         return;
     }
     if (tftpTransfer.kind == TftpTransfer::Kind::Import &&
@@ -541,18 +496,11 @@ void MainWindow::importDatabaseFromTU()
 
 void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file)
 {
-    if (!unsentChanges.isUnsent()) {
-        const Replacement replacement = replaceLocalDatabase(*this, file);
-        if (replacement != Replacement::Quit) {
-            noteReplacement(*this, replacement, unitImage);
-            finishImport(*this);
-        }
-        return;
-    }
-
-    if (unsentChanges.isOwnImage(unitImage)) {
+    const bool unsent = unsentChanges.isUnsent();
+    if (unsent && unsentChanges.isOwnImage(unitImage)) {
         // Nobody else has changed the unit's copy since this computer last
-        // gave or took it: this database is the newer one.
+        // gave or took it, or began to send it: this database is the newer
+        // one.
         qInfo() << "importDatabaseFromTU: the unit's copy is one this computer made, and this "
                    "computer has changes the unit lacks; this database is kept and sent to the "
                    "unit";
@@ -561,42 +509,112 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
         return;
     }
 
-    // Another console exported meanwhile. The lab's copy is the unit's, but
-    // what this computer saved must not be lost: it is kept as a file first.
-    const QString kept = keepUnsentDatabase(*this);
-    if (kept.isEmpty()) {
-        // Nothing is taken: the import is tried again by its timer, and this
-        // database stays until it can be kept.
-        qWarning() << "importDatabaseFromTU: the unit's copy is not taken while this computer's "
-                      "unsent changes cannot be kept";
-        reportExportTrouble(KeepFailed);
+    // Only a database that a restore would take replaces this one; it is
+    // checked before anything else is done with it.
+    const QString databasePath = TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE));
+    DatabaseReplacement replacement(databasePath);
+    if (!replacement.stage(file)) {
+        if (replacement.state() == DatabaseReplacement::State::Refused &&
+            replacement.check().refusal != BackupCheck::Refusal::Unreadable) {
+            refuseUnitCopy(unitImage, replacement.check());
+        } else {
+            takeFailed(replacement.reason());
+        }
         return;
     }
-    qWarning().noquote() << "importDatabaseFromTU: the unit's copy has changes of another "
-                            "computer; this computer's unsent changes are kept in"
-                         << kept;
-    const Replacement replacement = replaceLocalDatabase(*this, file);
-    if (replacement == Replacement::Quit) {
+
+    // Another console exported meanwhile, or the record lost track of what
+    // the unit holds. The lab's copy is the unit's, but what this computer
+    // saved must not be lost: it is kept as a file first.
+    const bool knownToBeAnother = unsentChanges.knowsImages();
+    QString kept;
+    if (unsent) {
+        kept = keepUnsentDatabase(*this);
+        if (kept.isEmpty()) {
+            // Nothing is taken: the import is tried again by its timer, and
+            // this database stays until it can be kept.
+            qWarning() << "importDatabaseFromTU: the unit's copy is not taken while this "
+                          "computer's unsent changes cannot be kept";
+            replacement.discard();
+            reportExportTrouble(KeepFailed);
+            return;
+        }
+        qWarning().noquote() << "importDatabaseFromTU:"
+                             << (knownToBeAnother ? "the unit's copy has changes of another "
+                                                    "computer;"
+                                                  : "what the unit's copy holds is not known "
+                                                    "here;")
+                             << "this computer's unsent changes are kept in" << kept;
+    }
+
+    db->closeDatabase();
+    const bool replaced = replacement.commit();
+    if (!db->initializeDatabase()) {
+        qWarning() << "importDatabaseFromTU: the database cannot be opened; quitting";
+        delete importTimer;
+        importTimer = nullptr;
+        QCoreApplication::exit(EXIT_FAILURE);
         return;
     }
-    if (replacement == Replacement::OldKept) {
-        // This database is still the one in use, whole, and still owes the
-        // unit its changes; the unit's copy has not been taken, so nothing
-        // goes over it. The kept file is not needed, and one for each try
-        // would fill the disk.
-        TavikDatabase::removeDatabaseFile(kept);
-        takeFailedCause = diskLooksFull() ? QStringLiteral("the disk is full")
-                                          : QStringLiteral("its file could not be written");
-        qWarning().noquote() << "importDatabaseFromTU: the unit's copy could not be put in place ("
-                             << takeFailedCause << "); the import is tried again";
-        reportExportTrouble(TakeFailed);
+    if (!replaced) {
+        // This database is still the one in use, whole; the unit's copy has
+        // not been taken, so nothing goes over it. A kept file is not
+        // needed, and one for each try would fill the disk.
+        if (!kept.isEmpty()) {
+            TavikDatabase::removeDatabaseFile(kept);
+        }
+        takeFailed(replacement.reason());
         return;
     }
-    noteReplacement(*this, replacement, unitImage);
+    if (db->lastOpening().madeAnew) {
+        // The unit's copy could not be opened here after all: a new database
+        // is in use, which the opening has named in the record already.
+        qWarning() << "importDatabaseFromTU: the unit's database cannot be opened here; a new one "
+                      "is in use";
+        unsentChanges.noteMadeAnew(unsentChanges.file());
+    } else {
+        unsentChanges.noteTaken(unitImage);
+    }
     finishImport(*this);
-    tellKeptChanges(QStringLiteral("Another computer's copy is now in use. Your unsent changes "
-                                   "are kept in"),
-                    kept);
+    if (!kept.isEmpty()) {
+        tellKeptChanges(knownToBeAnother
+                            ? QStringLiteral("Another computer's copy is now in use. Your unsent "
+                                             "changes are kept in")
+                            : QStringLiteral("The Teacher Unit's copy is now in use. To be safe, "
+                                             "this computer's database with your unsent changes "
+                                             "was kept in"),
+                        kept);
+    }
+}
+
+void MainWindow::takeFailed(const QString& reason)
+{
+    takeFailedCause =
+        reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) || diskLooksFull()
+            ? QStringLiteral("the disk is full")
+            : QStringLiteral("its file could not be written");
+    qWarning().noquote() << "importDatabaseFromTU: the unit's copy could not be put in place ("
+                         << reason << "); the import is tried again";
+    reportExportTrouble(TakeFailed);
+}
+
+void MainWindow::refuseUnitCopy(ImageStamp unitImage, const BackupCheck& check)
+{
+    qWarning().noquote() << "importDatabaseFromTU: the unit's copy cannot be used here ("
+                         << check.reason
+                         << "); this computer's database stays in use, nothing is sent over the "
+                            "unit's copy, and it is looked at again at the next pairing";
+    // Not every 5 s: the same copy would be refused again. The next pairing
+    // looks again, and until then nothing goes over the unit's copy.
+    delete importTimer;
+    importTimer = nullptr;
+    importWaitsForPairing = true;
+    if (unitImage == refusedUnitImage) {
+        return;
+    }
+    refusedUnitImage = unitImage;
+    unitCopyRefusal = check.refusal;
+    reportExportTrouble(UnitCopyUnusable);
 }
 
 void MainWindow::handleTFTP()

@@ -4,11 +4,11 @@
 // (a database made anew, demo mode, a unit that serves another computer).
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
-#include "database/probebackupfile.h"
+#include "database/demodatabasekeeper.h"
 #include "database/tavikdatabase.h"
 #include "database/tavikdatabaseinterface.h"
+#include "link/filefingerprint.h"
 #include "link/fileidentity.h"
-#include "link/replacedatabasefile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -20,23 +20,32 @@
 namespace {
 
 constexpr char NOT_ON_UNIT_TITLE[] = "Not Yet on the Teacher Unit";
+constexpr char UNUSABLE_TITLE[] = "Teacher Unit's Copy Not Used";
 constexpr char KEPT_TITLE[] = "Changes Kept in a File";
 constexpr char DATABASE_FILE[] = "ondrel.db";
-// The database as it was when demo mode began with changes the unit lacks;
-// while it exists, demo mode has not been left.
-constexpr char DEMO_KEPT_FILE[] = "ondrel-before-demo.db";
-// Where that copy is written before it takes its name, so that a copy cut
-// short is never taken for it.
-constexpr char PARTIAL_SUFFIX[] = ".part";
 
 QString databasePath()
 {
     return TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE));
 }
 
-QString demoKeptPath()
+// What the notice says of a unit copy that this program cannot use.
+QString unusableText(BackupCheck::Refusal refusal)
 {
-    return TavikDatabase::getDBPath(QLatin1String(DEMO_KEPT_FILE));
+    switch (refusal) {
+    case BackupCheck::Refusal::OtherVersion:
+        return QStringLiteral("it was made by another version of the program, perhaps a newer "
+                              "one");
+    case BackupCheck::Refusal::NoTeacher:
+        return QStringLiteral("it holds no teacher");
+    case BackupCheck::Refusal::Damaged:
+        return QStringLiteral("it is damaged");
+    case BackupCheck::Refusal::NotADatabase:
+    case BackupCheck::Refusal::Unreadable:
+    case BackupCheck::Refusal::None:
+        break;
+    }
+    return QStringLiteral("it is not a database of this program");
 }
 
 // A path as a message shows it: the home folder as "~", and free to break
@@ -52,10 +61,16 @@ QString shownPath(const QString& path)
                                                   QString(QDir::separator()) + QChar(0x200b));
 }
 
+QString troubleTitle(MainWindow::ExportTrouble trouble)
+{
+    return QString::fromLatin1(trouble == MainWindow::UnitCopyUnusable ? UNUSABLE_TITLE
+                                                                       : NOT_ON_UNIT_TITLE);
+}
+
 // `takeFailedCause`: why the unit's copy could not be put in place;
 // `unitReason`: the reason the unit gave for refusing the copy.
 QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailedCause,
-                    const QString& unitReason)
+                    const QString& unitReason, BackupCheck::Refusal unitCopyRefusal)
 {
     switch (trouble) {
     case MainWindow::DiskFull:
@@ -73,14 +88,20 @@ QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailed
                               "copy: %1. It is sent again later.")
             .arg(unitReason);
     case MainWindow::KeepFailed:
-        return QStringLiteral("Another computer changed the Teacher Unit's copy. Yours could "
-                              "not be kept in a file first (is the disk full?), so it is not "
-                              "taken yet.");
+        return QStringLiteral("The Teacher Unit's copy is not taken yet: your unsent changes "
+                              "could not be kept in a file first (is the disk full?). It is "
+                              "tried again.");
     case MainWindow::TakeFailed:
-        return QStringLiteral("Another computer changed the Teacher Unit's copy, but it could "
-                              "not be taken here: %1. Yours stays in use, is not sent, and it "
-                              "is tried again.")
+        return QStringLiteral("The Teacher Unit's copy could not be taken here: %1. This "
+                              "computer's database stays in use, nothing is sent to the unit, "
+                              "and it is tried again.")
             .arg(takeFailedCause);
+    case MainWindow::UnitCopyUnusable:
+        return QStringLiteral("The Teacher Unit holds a database that this version of the "
+                              "program cannot use: %1. This computer's database stays in use, "
+                              "and nothing is sent over the unit's copy. It is looked at again "
+                              "when the unit pairs next.")
+            .arg(unusableText(unitCopyRefusal));
     }
     return QString();
 }
@@ -102,28 +123,14 @@ void MainWindow::noteDatabaseChanged()
     unsentChanges.noteChange();
 }
 
-MainWindow::DemoLeftover MainWindow::putBackDatabaseKeptForDemo()
+DemoDatabaseKeeper::Outcome MainWindow::putBackDatabaseKeptForDemo()
 {
-    const QString kept = demoKeptPath();
-    if (!QFileInfo::exists(kept)) {
-        return DemoLeftover::None;
-    }
-    qWarning().noquote() << "start-up: the program ended in demo mode; the database kept when "
-                            "demo mode began goes back in place:"
-                         << kept;
-    QString error;
-    if (!moveDatabaseFileOver(kept, databasePath(), &error)) {
-        // The database holds what demo mode changed: it must never go to the
-        // unit as this computer's work.
-        qWarning().noquote() << "start-up: the database kept before demo mode could not be put "
-                                "back:"
-                             << error;
-        return DemoLeftover::Stuck;
-    }
-    return DemoLeftover::PutBack;
+    DemoDatabaseKeeper keeper(databasePath(), unsentChanges);
+    return keeper.recoverBeforeOpening();
 }
 
-void MainWindow::loadUnsentChanges(DemoLeftover leftover)
+void MainWindow::loadUnsentChanges(const DemoDatabaseKeeper::Outcome& recovery, FileIdentity found,
+                                   FileFingerprint foundBytes)
 {
     const QString path = databasePath();
     const FileIdentity file = FileIdentity::of(path);
@@ -149,15 +156,23 @@ void MainWindow::loadUnsentChanges(DemoLeftover leftover)
         unsentChanges.noteMadeAnew(file);
         return;
     }
-    if (leftover == DemoLeftover::PutBack) {
-        // This program put the file there itself: the record speaks for it.
-        unsentChanges.load();
-        unsentChanges.noteReplaced(file);
-    } else {
-        unsentChanges.load(file);
-    }
-    if (leftover == DemoLeftover::Stuck) {
-        unsentChanges.noteNothingKnown();
+    // The file as it was before the opening (which writes it) tells whether
+    // it is still the one the record was written for.
+    DemoDatabaseKeeper keeper(path, unsentChanges);
+    keeper.loadRecord(recovery, found == file ? found : file,
+                      found == file ? foundBytes : FileFingerprint());
+    using Kind = DemoDatabaseKeeper::Outcome::Kind;
+    if (recovery.kind == Kind::KeptAside || recovery.kind == Kind::LostTrack) {
+        qWarning().noquote() << "start-up: demo mode did not end as it should; the database of "
+                                "before it is kept in"
+                             << (recovery.path.isEmpty() ? QStringLiteral("no file found")
+                                                         : recovery.path);
+        if (!recovery.path.isEmpty()) {
+            tellKeptChanges(QStringLiteral("Demo Mode did not end as it should. To be safe, the "
+                                           "database of before it, with your unsent changes, is "
+                                           "kept in"),
+                            recovery.path);
+        }
     }
 }
 
@@ -169,88 +184,87 @@ void MainWindow::databaseReopened()
     unsentChanges.noteReplaced(FileIdentity::of(databasePath()));
 }
 
+void MainWindow::databaseLeft()
+{
+    // Left as it is now: a file copied over it before the next start is
+    // told apart from it, though it keeps the file's identity.
+    const QString path = databasePath();
+    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        unsentChanges.noteLeft(FileFingerprint::of(path));
+    }
+}
+
 void MainWindow::keepDatabaseForDemo()
 {
-    if (!unsentChanges.isUnsent() || QFileInfo::exists(demoKeptPath())) {
-        // Nothing that the unit lacks: what demo mode changes here is
-        // replaced by the unit's copy at the next pairing.
-        return;
-    }
-    const QString kept = demoKeptPath();
-    const QString partial = kept + QLatin1String(PARTIAL_SUFFIX);
-    TavikDatabase::removeDatabaseFile(partial);
-    QString reason = QStringLiteral("the copy failed");
-    if (db->backupDatabaseToFile(partial) && probeBackupFile(partial, &reason) &&
-        moveDatabaseFileOver(partial, kept, &reason)) {
-        // The copy is whole in its file; what its engine left beside it is
-        // not part of it.
-        TavikDatabase::removeDatabaseFile(partial);
+    DemoDatabaseKeeper keeper(databasePath(), unsentChanges);
+    QString reason;
+    switch (keeper.keep([this](const QString& path) { return db->backupDatabaseToFile(path); },
+                        &reason)) {
+    case DemoDatabaseKeeper::Keep::Kept:
         qInfo().noquote() << "demo mode: the database with changes not yet on the Teacher Unit "
                              "is kept until demo mode ends:"
-                          << kept;
-        return;
+                          << keeper.keptPath();
+        break;
+    case DemoDatabaseKeeper::Keep::NotKept:
+        // Demo mode goes on over the database itself; the unit never gets it
+        // unseen: at the next pairing it is kept in a file, and the unit's
+        // copy taken.
+        qWarning().noquote() << "demo mode: the database could not be kept before demo mode (" +
+                                    reason + "); it is not sent to the Teacher Unit as it is";
+        break;
+    case DemoDatabaseKeeper::Keep::Nothing:
+    case DemoDatabaseKeeper::Keep::Stopped:
+        break;
     }
-    TavikDatabase::removeDatabaseFile(partial);
-    // Demo mode goes on over the database itself; the unit never gets it
-    // unseen: at the next pairing it is kept in a file, and the unit's copy
-    // taken.
-    qWarning().noquote() << "demo mode: the database could not be kept before demo mode (" +
-                                reason + "); it is not sent to the Teacher Unit as it is";
-    unsentChanges.noteNothingKnown();
 }
 
 void MainWindow::putBackDatabaseAfterDemo()
 {
-    const QString kept = demoKeptPath();
-    if (!QFileInfo::exists(kept)) {
+    DemoDatabaseKeeper keeper(databasePath(), unsentChanges);
+    if (!unsentChanges.keptForDemo().isKnown()) {
         return;
     }
     db->closeDatabase();
-    QString error;
-    if (moveDatabaseFileOver(kept, databasePath(), &error)) {
+    const DemoDatabaseKeeper::Outcome outcome = keeper.putBack();
+    if (outcome.kind == DemoDatabaseKeeper::Outcome::Kind::PutBack) {
         qInfo() << "demo mode: ended; the database of before demo mode is back";
-    } else {
-        qWarning().noquote() << "demo mode: the database of before demo mode could not be put "
-                                "back ("
-                             << error << "); it stays in" << kept;
-        unsentChanges.noteNothingKnown();
     }
     if (!db->initializeDatabase()) {
         qWarning() << "demo mode: the database cannot be opened; quitting";
         QCoreApplication::exit(EXIT_FAILURE);
         return;
     }
+    if (outcome.kind == DemoDatabaseKeeper::Outcome::Kind::KeptAside) {
+        qWarning().noquote() << "demo mode: the database of before demo mode could not be put "
+                                "back ("
+                             << outcome.reason << "); it is kept in" << outcome.path;
+        tellKeptChanges(QStringLiteral("Demo Mode has ended, but the database of before it could "
+                                       "not be put back. Your unsent changes are kept in"),
+                        outcome.path);
+    }
     emit teacherRefresh();
 }
 
-void MainWindow::keepDemoDatabaseAfterReset()
+QString MainWindow::setDemoDatabaseAsideForReset()
+{
+    DemoDatabaseKeeper keeper(databasePath(), unsentChanges);
+    return keeper.setAsideBeforeReset();
+}
+
+void MainWindow::keepDemoDatabaseAfterReset(const QString& keptAside)
 {
     // The reset's database is demo mode's: it holds nothing for the unit.
-    // The reset's opening has named the new file in the record already.
-    unsentChanges.noteMadeAnew(unsentChanges.file());
-    const QString kept = demoKeptPath();
-    if (!QFileInfo::exists(kept)) {
+    DemoDatabaseKeeper keeper(databasePath(), unsentChanges);
+    keeper.resetDone(FileIdentity::of(databasePath()));
+    if (keptAside.isEmpty()) {
         return;
-    }
-    const QString path =
-        TavikDatabase::datedFilePath(TavikDatabase::getDBPath(QStringLiteral("ondrel-unsent-")));
-    QString error;
-    QString where = path;
-    if (!moveDatabaseFileOver(kept, path, &error)) {
-        // It goes back in place at the next start; until then the reset's
-        // database is never sent unseen.
-        qWarning().noquote() << "factory reset: the database of before demo mode could not be "
-                                "renamed:"
-                             << error;
-        where = kept;
-        unsentChanges.noteNothingKnown();
     }
     qWarning().noquote() << "factory reset: demo mode ended; the changes of before it that the "
                             "Teacher Unit has not got are kept in"
-                         << where;
+                         << keptAside;
     tellKeptChanges(QStringLiteral("The factory reset ended Demo Mode. Your unsent changes are "
                                    "kept in"),
-                    where);
+                    keptAside);
 }
 
 void MainWindow::unitNamesController(bool thisComputer, bool another)
@@ -279,9 +293,7 @@ void MainWindow::unitNamesController(bool thisComputer, bool another)
 
 void MainWindow::retryUnsentExport()
 {
-    if (!unsentChanges.isUnsent() || demoMode || !unitCopySettled ||
-        tavikState.unitAddressValue() == 0 || unitNamesOtherController || importTimer != nullptr ||
-        firmwareTimer != nullptr || tftpTransfer.exportPending) {
+    if (!unsentChanges.isUnsent() || !databaseSendRule().allows()) {
         return;
     }
     // Only what an export already tried to send goes again: a change stored
@@ -290,11 +302,8 @@ void MainWindow::retryUnsentExport()
     if (unsentChanges.changeCount() != changeCountAtLastExport) {
         return;
     }
-    // One transfer at a time; an export that never began (no unit was
-    // paired when it was made) is replaced by a fresh one.
-    const bool unbegunExport =
-        tftpTransfer.kind == TftpTransfer::Kind::DatabaseExport && tftpTransfer.awaiting.isEmpty();
-    if (tftpTransfer.kind != TftpTransfer::Kind::None && !unbegunExport) {
+    // One transfer at a time.
+    if (tftpTransfer.kind != TftpTransfer::Kind::None) {
         return;
     }
     if (pairingClock.since(lastExportAttemptMs) < exportRetryMs) {
@@ -310,8 +319,10 @@ void MainWindow::reportExportTrouble(ExportTrouble trouble)
     // otherwise be copied onto every few seconds), and never long enough to
     // keep the unit behind for more than a minute once the cause is gone.
     exportRetryMs = qMin(exportRetryMs * 2, EXPORT_RETRY_MAX_MS);
-    if (!unsentChanges.isUnsent() || (toldExportTroubles & trouble) != 0 ||
-        (pendingExportNotices & trouble) != 0) {
+    // An export's trouble matters while changes wait; an import's, whatever
+    // this computer holds.
+    const bool told = (toldExportTroubles & trouble) != 0 || (pendingExportNotices & trouble) != 0;
+    if (told || ((trouble & EXPORT_TROUBLES) != 0 && !unsentChanges.isUnsent())) {
         return;
     }
     pendingExportNotices |= trouble;
@@ -338,9 +349,9 @@ void MainWindow::tellKeptChanges(const QString& lead, const QString& path)
 void MainWindow::showExportNotices()
 {
     if (!unsentChanges.isUnsent()) {
-        // Sent meanwhile: nothing to tell of the export. A file kept is
-        // still told.
-        pendingExportNotices = 0;
+        // Sent meanwhile: nothing to tell of the export. A file kept, and
+        // the unit's copy not taken, are still told.
+        pendingExportNotices &= ~EXPORT_TROUBLES;
     }
     if (pendingExportNotices == 0 && pendingKeptNotices.isEmpty()) {
         return;
@@ -365,18 +376,19 @@ void MainWindow::showExportNotices()
         });
         return;
     }
-    for (const ExportTrouble trouble :
-         {DiskFull, CopyRefused, UnitSilent, UnitRefused, KeepFailed, TakeFailed}) {
+    for (const ExportTrouble trouble : {DiskFull, CopyRefused, UnitSilent, UnitRefused, KeepFailed,
+                                        TakeFailed, UnitCopyUnusable}) {
         if ((pendingExportNotices & trouble) != 0) {
             pendingExportNotices &= ~trouble;
             toldExportTroubles |= trouble;
             troubleOnScreen = trouble;
-            showSimpleDialog(QString::fromLatin1(NOT_ON_UNIT_TITLE),
-                             troubleText(trouble, takeFailedCause, unitRefusalReason),
-                             [this, next] {
-                                 troubleOnScreen = 0;
-                                 next();
-                             });
+            showSimpleDialog(
+                troubleTitle(trouble),
+                troubleText(trouble, takeFailedCause, unitRefusalReason, unitCopyRefusal),
+                [this, next] {
+                    troubleOnScreen = 0;
+                    next();
+                });
             return;
         }
     }
@@ -406,12 +418,27 @@ void MainWindow::messageDialogHidden()
         Qt::QueuedConnection);
 }
 
+void MainWindow::withdrawNotices(int troubles)
+{
+    pendingExportNotices &= ~troubles;
+    toldExportTroubles &= ~troubles;
+    if ((troubleOnScreen & troubles) == 0) {
+        return;
+    }
+    // No longer true: taken down unanswered, and not shown again. Whatever
+    // else waits comes next.
+    troubleOnScreen = 0;
+    helpDialogForm->hide();
+    QMetaObject::invokeMethod(
+        this, [this] { showExportNotices(); }, Qt::QueuedConnection);
+}
+
 void MainWindow::databaseExportCompleted()
 {
     unsentChanges.noteSent(tftpTransfer.image, tftpTransfer.changeCountAtCopy);
     exportRetryMs = EXPORT_RETRY_MS;
-    toldExportTroubles = 0;
-    pendingExportNotices = 0;
+    // The unit has what the notices of the failed exports spoke of.
+    withdrawNotices(EXPORT_TROUBLES);
     if (unsentChanges.isUnsent()) {
         // Changes stored while the copy was on its way go with their own
         // caller's export.

@@ -44,9 +44,6 @@ struct TftpTransfer {
     // buffer is not cut from the front, which would move the whole rest of a
     // large image for every block.
     int sendOffset = 0;
-    // A database export asked for while a firmware update holds the buffer;
-    // it goes out once the update ends or fails.
-    bool exportPending = false;
 
     // Database export: the image going out, and the count of changes that its
     // copy holds (UnsentChanges::changeCount when it was made).

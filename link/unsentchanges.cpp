@@ -14,9 +14,12 @@
 
 namespace {
 
-constexpr char MAGIC_LINE[] = "zelvor-unsent-changes 2";
-// Records of the first layout name no database file.
+constexpr char MAGIC_LINE[] = "zelvor-unsent-changes 3";
+// Records of earlier layouts: the first names no database file, the second
+// no more than one image begun, nothing of how the file was left and no
+// database kept for demo mode.
 constexpr char FIRST_MAGIC_LINE[] = "zelvor-unsent-changes 1";
+constexpr char SECOND_MAGIC_LINE[] = "zelvor-unsent-changes 2";
 constexpr char CHECK_KEY[] = "check ";
 
 quint32 checkOf(const QByteArray& body)
@@ -45,17 +48,59 @@ bool parseStamp(const QByteArray& line, const char* key, ImageStamp* stamp)
     return crcOk && lengthOk;
 }
 
-bool parseFile(const QByteArray& line, FileIdentity* file)
+// "KEY A B" with two unsigned numbers.
+bool parsePair(const QByteArray& line, const char* key, quint64* a, quint64* b)
 {
     const QList<QByteArray> words = line.split(' ');
-    if (words.size() != 3 || words.at(0) != "file") {
+    if (words.size() != 3 || words.at(0) != key) {
         return false;
     }
-    bool deviceOk = false;
-    bool inodeOk = false;
-    file->device = words.at(1).toULongLong(&deviceOk);
-    file->inode = words.at(2).toULongLong(&inodeOk);
-    return deviceOk && inodeOk;
+    bool aOk = false;
+    bool bOk = false;
+    *a = words.at(1).toULongLong(&aOk);
+    *b = words.at(2).toULongLong(&bOk);
+    return aOk && bOk;
+}
+
+bool parseIdentity(const QByteArray& line, const char* key, FileIdentity* file)
+{
+    return parsePair(line, key, &file->device, &file->inode);
+}
+
+QByteArray identityLine(const char* key, FileIdentity file)
+{
+    return QByteArray(key) + ' ' + QByteArray::number(file.device) + ' ' +
+           QByteArray::number(file.inode) + '\n';
+}
+
+// "attempted" and the stamps of the images begun, oldest first.
+QByteArray attemptedLine(const QVector<ImageStamp>& images)
+{
+    QByteArray line("attempted");
+    for (const ImageStamp& image : images) {
+        line += ' ' + QByteArray::number(image.crc) + ' ' + QByteArray::number(image.length);
+    }
+    return line + '\n';
+}
+
+bool parseAttempted(const QByteArray& line, QVector<ImageStamp>* images)
+{
+    const QList<QByteArray> words = line.split(' ');
+    if (words.isEmpty() || words.at(0) != "attempted" || words.size() % 2 != 1 ||
+        words.size() > 1 + 2 * UnsentChanges::MAX_ATTEMPTED) {
+        return false;
+    }
+    images->clear();
+    for (int i = 1; i + 1 < words.size(); i += 2) {
+        bool crcOk = false;
+        bool lengthOk = false;
+        const ImageStamp image{words.at(i).toUInt(&crcOk), words.at(i + 1).toUInt(&lengthOk)};
+        if (!crcOk || !lengthOk || !image.isKnown()) {
+            return false;
+        }
+        images->append(image);
+    }
+    return true;
 }
 
 } // namespace
@@ -72,130 +117,187 @@ UnsentChanges::UnsentChanges(QString path) : filePath(std::move(path)) {}
 
 bool UnsentChanges::isOwnImage(ImageStamp unitImage) const
 {
-    return unitImage.isKnown() && (unitImage == lastExchanged || unitImage == lastAttempted);
+    return unitImage.isKnown() &&
+           (unitImage == state.exchanged || state.attempted.contains(unitImage));
 }
 
-void UnsentChanges::load(FileIdentity database)
+bool UnsentChanges::peek(const QString& path, State* read)
 {
-    databaseFile = database;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return decode(file.read(FILE_SIZE * 2), read);
+}
+
+void UnsentChanges::load(FileIdentity database, FileFingerprint found)
+{
+    state.file = database;
     if (filePath.isEmpty()) {
         return;
     }
-    QFile file(filePath);
-    if (!file.exists()) {
-        unsent = false;
-        lastExchanged = {};
-        lastAttempted = {};
+    if (!QFile::exists(filePath)) {
+        state = State();
+        state.file = database;
         save();
         return;
     }
-    QByteArray content;
-    if (file.open(QIODevice::ReadOnly)) {
-        content = file.read(FILE_SIZE * 2);
-    }
-    FileIdentity recorded;
-    if (!decode(content, &unsent, &lastExchanged, &lastAttempted, &recorded)) {
+    State recorded;
+    if (!peek(filePath, &recorded)) {
         // Whatever it held, a change may be waiting: the next pairing keeps
         // this computer's database as a file before it takes the unit's.
         qWarning().noquote() << "unsent changes: the record" << filePath
                              << "cannot be read; the changes of this computer count as not yet "
                                 "sent to the Teacher Unit";
-        noteNothingKnown();
+        forget();
         return;
     }
+    state = recorded;
     if (!database.isKnown()) {
-        databaseFile = recorded;
+        state.left = {};
+        save();
         return;
     }
-    if (recorded.isKnown() && recorded != database) {
-        // Another file was put in place of the one the record was written
-        // for: nothing of it is known to be on the unit, nor that the unit
-        // has all of it.
+    state.file = database;
+    const bool otherFile = recorded.file.isKnown() && recorded.file != database;
+    // The same file, but not as this program left it: something else wrote
+    // it (a copy over it by hand keeps the file's identity).
+    const bool otherBytes =
+        !otherFile && recorded.left.isKnown() && found.isKnown() && recorded.left != found;
+    if (otherFile || otherBytes) {
+        // Nothing of it is known to be on the unit, nor that the unit has
+        // all of it.
         qWarning().noquote() << "unsent changes: the database file is not the one that the "
                                 "record"
-                             << filePath
-                             << "was written for; its changes count as not yet sent to the "
-                                "Teacher Unit";
-        noteNothingKnown();
+                             << filePath << (otherFile ? "was written for" : "was left as")
+                             << "; its changes count as not yet sent to the Teacher Unit";
+        forget();
         return;
     }
-    if (!recorded.isKnown()) {
-        save();
-    }
+    // Open from now on: a crash leaves no fingerprint to compare with.
+    state.left = {};
+    save();
+}
+
+void UnsentChanges::forget()
+{
+    state.unsent = true;
+    state.exchanged = {};
+    state.attempted.clear();
+    state.left = {};
+    save();
+}
+
+void UnsentChanges::noteBackFromDemo(FileIdentity database)
+{
+    state.file = database;
+    state.kept = {};
+    state.left = {};
+    save();
+}
+
+void UnsentChanges::noteDemoLost()
+{
+    // One write: a record that still named the kept file would put it back
+    // at the next start, over whatever is done meanwhile.
+    state.kept = {};
+    forget();
 }
 
 void UnsentChanges::noteChange()
 {
     ++changes;
-    if (unsent) {
+    if (state.unsent) {
         return;
     }
-    unsent = true;
+    state.unsent = true;
     save();
 }
 
 void UnsentChanges::noteSending(ImageStamp image)
 {
-    if (image == lastAttempted) {
+    if (!state.attempted.isEmpty() && state.attempted.last() == image) {
         return;
     }
-    lastAttempted = image;
+    state.attempted.removeAll(image);
+    state.attempted.append(image);
+    while (state.attempted.size() > MAX_ATTEMPTED) {
+        state.attempted.removeFirst();
+    }
     save();
 }
 
 void UnsentChanges::noteSent(ImageStamp image, quint64 changeCountAtCopy)
 {
-    lastExchanged = image;
-    lastAttempted = image;
+    // What was begun before is older than what the unit holds now.
+    state.exchanged = image;
+    state.attempted.clear();
     if (changes == changeCountAtCopy) {
-        unsent = false;
+        state.unsent = false;
     }
     save();
 }
 
 void UnsentChanges::noteTaken(ImageStamp image)
 {
-    lastExchanged = image;
-    lastAttempted = image;
-    unsent = false;
+    state.exchanged = image;
+    state.attempted.clear();
+    state.unsent = false;
     save();
 }
 
 void UnsentChanges::noteMadeAnew(FileIdentity database)
 {
-    unsent = false;
-    lastExchanged = {};
-    lastAttempted = {};
-    databaseFile = database;
+    state.unsent = false;
+    state.exchanged = {};
+    state.attempted.clear();
+    state.file = database;
+    state.left = {};
+    // Nothing kept for demo mode belongs to a new database.
+    state.kept = {};
     save();
 }
 
 void UnsentChanges::noteReplaced(FileIdentity database)
 {
-    if (database == databaseFile) {
+    if (database == state.file && !state.left.isKnown()) {
         return;
     }
-    databaseFile = database;
+    state.file = database;
+    state.left = {};
     save();
 }
 
 void UnsentChanges::noteNothingKnown()
 {
-    unsent = true;
-    lastExchanged = {};
-    lastAttempted = {};
+    forget();
+}
+
+void UnsentChanges::noteLeft(FileFingerprint fingerprint)
+{
+    state.left = fingerprint;
     save();
 }
 
-QByteArray UnsentChanges::encode(bool unsent, ImageStamp exchanged, ImageStamp attempted,
-                                 FileIdentity database)
+void UnsentChanges::noteKeptForDemo(FileIdentity kept)
+{
+    if (kept == state.kept) {
+        return;
+    }
+    state.kept = kept;
+    save();
+}
+
+QByteArray UnsentChanges::encode(const State& state)
 {
     QByteArray body = QByteArray(MAGIC_LINE) + '\n';
-    body += QByteArray("unsent ") + (unsent ? '1' : '0') + '\n';
-    body += stampLine("exchanged", exchanged);
-    body += stampLine("attempted", attempted);
-    body += "file " + QByteArray::number(database.device) + ' ' +
-            QByteArray::number(database.inode) + '\n';
+    body += QByteArray("unsent ") + (state.unsent ? '1' : '0') + '\n';
+    body += stampLine("exchanged", state.exchanged);
+    body += attemptedLine(state.attempted.mid(qMax(0, state.attempted.size() - MAX_ATTEMPTED)));
+    body += identityLine("file", state.file);
+    body += "left " + QByteArray::number(state.left.size) + ' ' +
+            QByteArray::number(state.left.crc) + '\n';
+    body += identityLine("kept", state.kept);
     QByteArray content = body + CHECK_KEY + QByteArray::number(checkOf(body)) + '\n';
     // Blank padding up to the fixed size, ending with a line end.
     content += QByteArray(FILE_SIZE - content.size() - 1, ' ');
@@ -203,8 +305,7 @@ QByteArray UnsentChanges::encode(bool unsent, ImageStamp exchanged, ImageStamp a
     return content;
 }
 
-bool UnsentChanges::decode(const QByteArray& content, bool* unsent, ImageStamp* exchanged,
-                           ImageStamp* attempted, FileIdentity* database)
+bool UnsentChanges::decode(const QByteArray& content, State* decoded)
 {
     const int checkAt = content.indexOf(QByteArray("\n") + CHECK_KEY);
     if (checkAt < 0) {
@@ -224,31 +325,48 @@ bool UnsentChanges::decode(const QByteArray& content, bool* unsent, ImageStamp* 
         return false;
     }
     const QList<QByteArray> lines = body.split('\n');
-    // Five lines (four in the first layout) and the empty rest after the
-    // last line end.
-    const bool first = lines.size() == 5 && lines.at(0) == FIRST_MAGIC_LINE;
-    if (!first && (lines.size() != 6 || lines.at(0) != MAGIC_LINE)) {
+    // Each layout's lines and the empty rest after the last line end.
+    int layout = 0;
+    if (lines.size() == 5 && lines.at(0) == FIRST_MAGIC_LINE) {
+        layout = 1;
+    } else if (lines.size() == 6 && lines.at(0) == SECOND_MAGIC_LINE) {
+        layout = 2;
+    } else if (lines.size() == 8 && lines.at(0) == MAGIC_LINE) {
+        layout = 3;
+    } else {
         return false;
     }
     if (lines.at(1) != "unsent 0" && lines.at(1) != "unsent 1") {
         return false;
     }
-    ImageStamp readExchanged;
-    ImageStamp readAttempted;
-    if (!parseStamp(lines.at(2), "exchanged", &readExchanged) ||
-        !parseStamp(lines.at(3), "attempted", &readAttempted)) {
+    State read;
+    read.unsent = lines.at(1) == "unsent 1";
+    if (!parseStamp(lines.at(2), "exchanged", &read.exchanged)) {
         return false;
     }
-    FileIdentity readFile;
-    if (!first && !parseFile(lines.at(4), &readFile)) {
+    if (layout < 3) {
+        ImageStamp attempted;
+        if (!parseStamp(lines.at(3), "attempted", &attempted)) {
+            return false;
+        }
+        if (attempted.isKnown() && attempted != read.exchanged) {
+            read.attempted.append(attempted);
+        }
+    } else if (!parseAttempted(lines.at(3), &read.attempted)) {
         return false;
     }
-    if (database != nullptr) {
-        *database = readFile;
+    if (layout >= 2 && !parseIdentity(lines.at(4), "file", &read.file)) {
+        return false;
     }
-    *unsent = lines.at(1) == "unsent 1";
-    *exchanged = readExchanged;
-    *attempted = readAttempted;
+    if (layout >= 3) {
+        quint64 crc = 0;
+        if (!parsePair(lines.at(5), "left", &read.left.size, &crc) || crc > 0xffffffffu ||
+            !parseIdentity(lines.at(6), "kept", &read.kept)) {
+            return false;
+        }
+        read.left.crc = quint32(crc);
+    }
+    *decoded = read;
     return true;
 }
 
@@ -257,7 +375,7 @@ void UnsentChanges::save()
     if (filePath.isEmpty()) {
         return;
     }
-    const QByteArray content = encode(unsent, lastExchanged, lastAttempted, databaseFile);
+    const QByteArray content = encode(state);
     QSaveFile file(filePath);
     // Flushed before the commit: a commit whose buffered bytes found no room
     // would otherwise put an empty file in place of the record.

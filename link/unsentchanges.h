@@ -1,9 +1,11 @@
 #pragma once
 
+#include "link/filefingerprint.h"
 #include "link/fileidentity.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 // A database image as the console and the Teacher Unit exchange it, known by
@@ -26,12 +28,12 @@ struct ImageStamp {
 };
 
 // Whether this computer holds changes of the database that the Teacher Unit
-// has not got yet, which images the two last exchanged, and which database
-// file all of that is about. The unit holds
-// the lab's copy and a console takes it when it pairs; without this record a
-// change whose export never completed (a full disk, a unit that does not
-// answer, a quit) would be overwritten by the unit's older copy at the next
-// pairing, and nobody would know.
+// has not got yet, which images the two exchanged and which this computer
+// began to send since, and which database file all of that is about. The unit
+// holds the lab's copy and a console takes it when it pairs; without this
+// record a change whose export never completed (a full disk, a unit that does
+// not answer, a quit) would be overwritten by the unit's older copy at the
+// next pairing, and nobody would know.
 //
 // It lives in a small file of the console's own beside the database, never
 // sent to the unit, and is written anew at each change of state: atomically
@@ -40,40 +42,71 @@ struct ImageStamp {
 // is always the same size and carries a check, so a torn or damaged one is
 // recognised and read as "changes unsent": the safe side. So is a record
 // found beside a database file that is not the one it was written for (put
-// in place by hand): what that file holds is nothing the unit is known to
-// have.
+// in place by hand, as another file or copied over it): what that file holds
+// is nothing the unit is known to have.
 class UnsentChanges {
 public:
     static constexpr char FILE_NAME[] = "ondrel-unsent.state";
     // Every record file is padded to this size, so that an update in place
     // never needs more room than the file already has.
-    static constexpr int FILE_SIZE = 256;
+    static constexpr int FILE_SIZE = 512;
+    // Images begun since the last exchange that are remembered; the oldest
+    // goes first. Each export that does not complete adds one, and the unit
+    // may hold any of them whole (its last acknowledgement lost).
+    static constexpr int MAX_ATTEMPTED = 8;
+
+    // All that the file holds.
+    struct State {
+        bool unsent = false;
+        // The image last sent whole to the unit or taken from it.
+        ImageStamp exchanged;
+        // The images this computer began to send since then, oldest first.
+        QVector<ImageStamp> attempted;
+        // The database file the record speaks for.
+        FileIdentity file;
+        // That file as this program last closed it; unknown while it is open
+        // (and after a crash, when nobody closed it).
+        FileFingerprint left;
+        // The database kept as it was when demo mode began, while demo mode
+        // lasts; what the record says is about that one then.
+        FileIdentity kept;
+    };
 
     // `path`: the record's file; empty keeps it in memory only.
     explicit UnsentChanges(QString path = QString());
 
     // Reads the file; `database`: the identity of the database file as it
-    // was opened. No file: nothing unsent, no image known (a file is made
-    // now, while there is room for it). A file that cannot be read or does
-    // not pass its check, or that speaks for another database file: changes
+    // is about to be opened, and `found`: its fingerprint then (unknown when
+    // it cannot be told, such as with a log of the engine beside it). No
+    // file: nothing unsent, no image known (a file is made now, while there
+    // is room for it). A file that cannot be read or does not pass its
+    // check, or that speaks for another database file (another identity, or
+    // the same one with other bytes than this program left in it): changes
     // unsent, no image known, logged. A record that names no file (written
     // before records named one) or an unknown identity takes the file as
-    // its own.
-    void load(FileIdentity database = FileIdentity());
+    // its own. The file counts as open from now on.
+    void load(FileIdentity database = FileIdentity(), FileFingerprint found = FileFingerprint());
+    // The record as the file holds it, without changing anything; false
+    // when there is none or it does not pass its check.
+    static bool peek(const QString& path, State* state);
 
     // Changes stored here that the unit has not acknowledged.
-    bool isUnsent() const { return unsent; }
+    bool isUnsent() const { return state.unsent; }
     // Counts every change noted since the program started; an export knows
     // which count its copy holds.
     quint64 changeCount() const { return changes; }
     // The image last sent whole to the unit or taken from it.
-    ImageStamp exchanged() const { return lastExchanged; }
-    // The image of the last export begun, completed or not.
-    ImageStamp attempted() const { return lastAttempted; }
+    ImageStamp exchanged() const { return state.exchanged; }
+    // The images begun since then, oldest first.
+    QVector<ImageStamp> attempted() const { return state.attempted; }
     // True when `unitImage` is one that this computer made: the one last
-    // exchanged or the last one it began to send. This computer's database
-    // then holds all of it, and maybe more.
+    // exchanged or one it began to send since. This computer's database then
+    // holds all of it, and maybe more.
     bool isOwnImage(ImageStamp unitImage) const;
+    // True when the record knows any image of the unit's: a unit copy that
+    // is not one of them is then known to be another console's. False after
+    // the record lost track (nothing known).
+    bool knowsImages() const { return state.exchanged.isKnown() || !state.attempted.isEmpty(); }
 
     // A change of the database was stored.
     void noteChange();
@@ -96,8 +129,22 @@ public:
     // known, so that it is never sent over the unit's copy without being
     // kept first.
     void noteNothingKnown();
+    // The program closed the database file for good, leaving it as
+    // `fingerprint` says.
+    void noteLeft(FileFingerprint fingerprint);
+    // Demo mode began with the database kept as the file `kept`; unknown:
+    // no database is kept for demo mode (any more).
+    void noteKeptForDemo(FileIdentity kept);
+    // The database kept for demo mode is back in place as the file
+    // `database`: what the record says holds for it again.
+    void noteBackFromDemo(FileIdentity database);
+    // Demo mode is over and the database kept for it did not come back: the
+    // one in use holds what demo mode changed, and nothing of it is known.
+    void noteDemoLost();
+    FileIdentity keptForDemo() const { return state.kept; }
     // The database file the record speaks for.
-    FileIdentity file() const { return databaseFile; }
+    FileIdentity file() const { return state.file; }
+    FileFingerprint left() const { return state.left; }
 
     // False when the last write of the file failed (logged); the state in
     // memory is right all the same.
@@ -105,22 +152,19 @@ public:
     QString path() const { return filePath; }
 
     // The file's content for a state; exposed for the tests of the format.
-    static QByteArray encode(bool unsent, ImageStamp exchanged, ImageStamp attempted,
-                             FileIdentity database = FileIdentity());
-    // False when `content` is no whole record. `database` (when given) is
-    // unknown for a record that names no file.
-    static bool decode(const QByteArray& content, bool* unsent, ImageStamp* exchanged,
-                       ImageStamp* attempted, FileIdentity* database = nullptr);
+    static QByteArray encode(const State& state);
+    // False when `content` is no whole record. A record of an earlier layout
+    // reads with what it did not hold unknown.
+    static bool decode(const QByteArray& content, State* state);
 
 private:
     void save();
     bool saveInPlace(const QByteArray& content, QString* error);
+    // Nothing is known, as a record that cannot be believed reads.
+    void forget();
 
     QString filePath;
-    bool unsent = false;
+    State state;
     quint64 changes = 0;
-    ImageStamp lastExchanged;
-    ImageStamp lastAttempted;
-    FileIdentity databaseFile;
     bool stored = true;
 };

@@ -24,6 +24,8 @@ private slots:
 
 private:
     void restoreFrom(const QString& path);
+    // The restore's outcome, in the message dialog.
+    void tell(const QString& title, const QString& text);
 
 public:
     Ui_ConfirmDatabaseRestoreForm* ui = nullptr;

@@ -41,6 +41,9 @@ constexpr char LICENCE_TEXT[] = ":res/lgpl-2.1.txt";
 constexpr char FIRMWARE_NAME[] = "firmware-tu.bin";
 constexpr char FIRMWARE_IMAGE[] = ":/res/firmware-tu.bin";
 constexpr char FIRMWARE_RUNNING_TEXT[] = "The firmware update is in progress...";
+// While the last firmware transfer still runs, a new update looks again this
+// often whether it has ended.
+constexpr int FIRMWARE_START_POLL_MS = 500;
 constexpr char FIRMWARE_FAILED_TEXT[] =
     "The firmware update failed. Restart the Teacher Unit and try again.";
 constexpr int DEFAULT_TEACHER_ID = 1;
@@ -276,6 +279,9 @@ void LoginSplashForm::on_demoModeButton_clicked()
 void LoginSplashForm::on_exitDemoModeButton_clicked()
 {
     mw->demoMode = false;
+    // Other consoles may have changed the unit's copy meanwhile: it is looked
+    // at again before anything of this computer's goes over it.
+    mw->unitCopySettled = false;
     mw->putBackDatabaseAfterDemo();
     ui->stackedWidget->setCurrentWidget(ui->connectPage);
     mw->logoutTeacher();
@@ -397,7 +403,7 @@ void LoginSplashForm::on_systemBackupButton_clicked()
 
 void LoginSplashForm::on_firmwareUpdateButton_clicked()
 {
-    if (mw->firmwareTimer != nullptr) {
+    if (mw->firmwareTimer != nullptr || firmwareStartPending) {
         return;
     }
     qDebug() << mw->availableFirmwareVersion << ui->firmwareVersionLabel->text();
@@ -405,6 +411,21 @@ void LoginSplashForm::on_firmwareUpdateButton_clicked()
         return;
     }
     ui->firmwareUpdateLabel->setText(QLatin1String(FIRMWARE_RUNNING_TEXT));
+    // The unit may still be taking in the last image, or storing it: the
+    // new request waits until that transfer has ended and the unit has had
+    // its time.
+    const DatabaseSendRule rule = mw->databaseSendRule();
+    if (rule.firmwareRunning || rule.firmwareSettling) {
+        const qint64 left =
+            DatabaseSendRule::FIRMWARE_SETTLE_MS - mw->pairingClock.since(mw->firmwareEndedMs);
+        firmwareStartPending = true;
+        QTimer::singleShot(rule.firmwareRunning ? FIRMWARE_START_POLL_MS : int(left) + 1, this,
+                           [this] {
+                               firmwareStartPending = false;
+                               on_firmwareUpdateButton_clicked();
+                           });
+        return;
+    }
     // Before the watchdog exists: the transfer refuses to start while it does.
     mw->exportFileToTU(QLatin1String(FIRMWARE_NAME), QLatin1String(FIRMWARE_IMAGE), false);
     mw->firmwareTimer = new QTimer(this);
@@ -423,4 +444,5 @@ void LoginSplashForm::firmwareUpdateFailed()
     mw->firmwareTimer = nullptr;
     timer->stop();
     timer->deleteLater();
+    mw->firmwareTransferEnded();
 }

@@ -86,4 +86,6 @@ public:
     Ui_LoginSplashForm* ui = nullptr;
     QTimer* dotsTimer = nullptr;
     int dotCount = 0;
+    // A firmware update asked for waits for the last one's end.
+    bool firmwareStartPending = false;
 };

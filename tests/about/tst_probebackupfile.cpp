@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <memory>
 
+Q_DECLARE_METATYPE(BackupCheck::Refusal)
+
 // The test a file passes before it may replace the classroom database, over
 // files made as a teacher or a disk might leave them.
 class TestProbeBackupFile : public QObject {
@@ -120,27 +122,31 @@ bool TestProbeBackupFile::make(const QString& kind, const QString& path)
 
 void TestProbeBackupFile::probe_data()
 {
+    using Refusal = BackupCheck::Refusal;
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<Refusal>("refusal");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("a backup this program wrote") << "backup" << true << "";
-    QTest::newRow("version 11, converted on opening") << "version 11" << true << "";
-    QTest::newRow("version 12 with a school") << "version 12 with a school" << true << "";
-    QTest::newRow("empty teacher table") << "no teacher" << false << "no teacher";
-    QTest::newRow("zero bytes") << "zero bytes" << false << "no teacher";
-    QTest::newRow("a text file") << "text" << false << "no teacher";
-    QTest::newRow("no such file") << "missing" << false << "cannot open";
-    QTest::newRow("version 13, a later program's") << "version 13" << false << "version 13";
-    QTest::newRow("version 0 with teachers") << "version 0 with teachers" << false << "version 0";
-    QTest::newRow("a damaged page") << "damaged page" << false << "integrity";
+    QTest::newRow("a backup this program wrote") << "backup" << Refusal::None << "";
+    QTest::newRow("version 11, converted on opening") << "version 11" << Refusal::None << "";
+    QTest::newRow("version 12 with a school") << "version 12 with a school" << Refusal::None << "";
+    QTest::newRow("empty teacher table") << "no teacher" << Refusal::NoTeacher << "no teacher";
+    QTest::newRow("zero bytes") << "zero bytes" << Refusal::NotADatabase << "schema version 0";
+    QTest::newRow("a text file") << "text" << Refusal::NotADatabase << "not a database";
+    QTest::newRow("no such file") << "missing" << Refusal::Unreadable << "cannot open";
+    QTest::newRow("version 13, a later program's")
+        << "version 13" << Refusal::OtherVersion << "version 13";
+    QTest::newRow("version 0 with teachers")
+        << "version 0 with teachers" << Refusal::OtherVersion << "version 0";
+    QTest::newRow("a damaged page") << "damaged page" << Refusal::Damaged << "integrity";
 }
 
 void TestProbeBackupFile::probe()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, accepted);
+    QFETCH(BackupCheck::Refusal, refusal);
     QFETCH(QString, reason);
+    const bool accepted = refusal == BackupCheck::Refusal::None;
 
     TempDataLocation location;
     QVERIFY(location.isValid());
@@ -157,6 +163,10 @@ void TestProbeBackupFile::probe()
     } else {
         QVERIFY2(why.contains(reason), qPrintable(why));
     }
+    // What a teacher is told: one sentence for each kind of refusal.
+    const BackupCheck check = checkBackupFile(path);
+    QCOMPARE(check.refusal, refusal);
+    QCOMPARE(check.teacherText().isEmpty(), accepted);
     // Nothing of the probe is left, and it went without a warning.
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("testDBValid")));
     QCOMPARE(QSqlDatabase::connectionNames(), connections);

@@ -289,10 +289,12 @@ void TestDatabaseLifecycle::failedCreationReturnsFalse_data()
     QTest::addColumn<int>("failedStatements");
     QTest::addColumn<QString>("failedText");
 
+    // The file cannot be opened at all: nothing is made or set aside, and
+    // no creation statement runs.
     QTest::newRow("data directory cannot be made")
-        << "blocked data home" << 12 << "CREATE TABLE IF NOT EXISTS teacher";
+        << "blocked data home" << 0 << "cannot open the database now";
     QTest::newRow("database path is a directory")
-        << "directory" << 12 << "INSERT INTO teacher (name) VALUES";
+        << "directory" << 0 << "cannot open the database now";
     QTest::newRow("engine refuses the trigger")
         << "trigger" << 1 << "CREATE TRIGGER IF NOT EXISTS create_group_preset";
     QTest::newRow("engine refuses the view")
@@ -326,7 +328,9 @@ void TestDatabaseLifecycle::failedCreationReturnsFalse()
         QCOMPARE(
             log.count(QtWarningMsg, "database initialization: failed to create initial schema: "),
             failedStatements);
-        QVERIFY(log.contains(QtDebugMsg, failedText));
+        QVERIFY(log.contains(failedStatements == 0 ? QtWarningMsg : QtDebugMsg, failedText));
+        QCOMPARE(db.lastOpening().cannotReadNow.isEmpty(), failedStatements != 0);
+        QVERIFY(location->discardedFiles().isEmpty());
     }
 
     if (refusal) {

@@ -1,7 +1,7 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "database/replacedatabasefile.h"
 #include "database/tavikdatabase.h"
-#include "link/replacedatabasefile.h"
 #include "link/tftppacket.h"
 #include "screens/loginsplashform.h"
 #include "screens/settingsexpanded.h"
@@ -94,6 +94,9 @@ private:
     void pairByHand();
     // Starts an import the way the control link does on a confirmation.
     void startImport();
+    // The unit's status `key` after the window's retry of unsent changes
+    // had its turn.
+    QString statusAfterRetry(const QString& key);
     // Starts a firmware update the way the About page does.
     void startFirmwareUpdate();
     // A database file holding the local rows plus a teacher `teacher` and one
@@ -265,6 +268,16 @@ void TestMirroring::pairByHand()
     // No pairing tick: it would drop a pairing the unit never confirmed.
     window->pairingTimer->stop();
     window->tavikState.setUnitAddressValue(QHostAddress(unit->address()).toIPv4Address());
+    // As after a pairing whose import found the unit's copy one of this
+    // computer's: exports may go.
+    window->unitCopySettled = true;
+}
+
+QString TestMirroring::statusAfterRetry(const QString& key)
+{
+    // What the pairing tick would do, which this fixture has stopped.
+    window->retryUnsentExport();
+    return unit->status(key);
 }
 
 void TestMirroring::startImport()
@@ -974,11 +987,12 @@ void TestMirroring::firmwareHoldsTheBuffer()
     QVERIFY(unit->commandOk(QStringLiteral("dump-firmware ") + dumped));
     QCOMPARE(readFile(dumped), firmware);
 
-    // Then the database that waited goes out.
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"),
+    // Then the database that waited goes out, with the retry of unsent
+    // changes, once the unit has had its time to store the firmware.
+    QTRY_COMPARE_WITH_TIMEOUT(statusAfterRetry(QStringLiteral("image-check")), QStringLiteral("ok"),
                               TRANSFER_WAIT_MS);
     QCOMPARE(unitImage(), makeDatabaseImage(readFile(exportPath())));
-    QVERIFY(!window->tftpTransfer.exportPending);
+    QVERIFY(!window->unsentChanges.isUnsent());
 }
 
 void TestMirroring::firmwareFailureReleasesExport_data()
@@ -999,19 +1013,20 @@ void TestMirroring::firmwareFailureReleasesExport()
     QVERIFY(unit->commandOk(fault));
 
     startFirmwareUpdate();
+    window->db->addTeacher(QStringLiteral("Teacher added during the update"));
     window->exportDatabaseToTU();
-    QVERIFY(window->tftpTransfer.exportPending);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::Firmware);
     QTRY_VERIFY_WITH_TIMEOUT(window->firmwareTimer == nullptr, GIVE_UP_WAIT_MS);
     QCOMPARE(login()->ui->firmwareUpdateLabel->text(), QLatin1String(FAILED_TEXT));
     QCOMPARE(login()->ui->firmwareUpdateProgressBar->value(), 1);
-    QVERIFY(window->tftpTransfer.exportPending);
+    QVERIFY(window->unsentChanges.isUnsent());
     // The unit hears again before the export goes.
     QVERIFY(unit->commandOk(QStringLiteral("drop-recv off")));
 
-    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("image-check")), QStringLiteral("ok"),
+    QTRY_COMPARE_WITH_TIMEOUT(statusAfterRetry(QStringLiteral("image-check")), QStringLiteral("ok"),
                               TRANSFER_WAIT_MS);
     QCOMPARE(unitImage(), makeDatabaseImage(readFile(exportPath())));
-    QVERIFY(!window->tftpTransfer.exportPending);
+    QVERIFY(!window->unsentChanges.isUnsent());
     QCOMPARE(unit->status(QStringLiteral("firmware-image")), QStringLiteral("0"));
 }
 

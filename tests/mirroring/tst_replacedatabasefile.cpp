@@ -1,4 +1,4 @@
-#include "link/replacedatabasefile.h"
+#include "database/replacedatabasefile.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 
 // Replacing the database file with an imported one: the new file is in place
@@ -110,6 +112,21 @@ bool leaveStaleLog(const QString& path)
     return ok;
 }
 
+// Both file steps, as the one road that replaces the database takes them
+// once its candidate has passed the check.
+bool replaceDatabaseFile(const QString& target, const QByteArray& content, QString* error = nullptr)
+{
+    const QString temporary = databaseReplacementPath(target);
+    if (!writeDatabaseReplacement(temporary, content, error)) {
+        return false;
+    }
+    if (!moveDatabaseFileOver(temporary, target, error)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TestReplaceDatabaseFile::init()
@@ -180,6 +197,10 @@ void TestReplaceDatabaseFile::failedWriteKeepsOldFile()
     QString error;
     QVERIFY(!replaceDatabaseFile(target, QByteArray(200000, 'n'), &error));
     QVERIFY(!error.isEmpty());
+    if (obstacle == QLatin1String("full")) {
+        // The system's own words, not an unknown error.
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
+    }
     QCOMPARE(readFile(target), before);
     QCOMPARE(namesIn(target), QStringList{QStringLiteral("old row")});
     if (obstacle == QLatin1String("full")) {

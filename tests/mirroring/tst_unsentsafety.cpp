@@ -1,7 +1,7 @@
 #include "console/filedialogs.h"
 #include "console/settingsmenu.h"
 #include "database/probebackupfile.h"
-#include "link/replacedatabasefile.h"
+#include "database/replacedatabasefile.h"
 #include "link/tftppacket.h"
 #include "room.h"
 #include "screens/confirmfactoryresetform.h"
@@ -516,7 +516,7 @@ void TestUnsentSafety::retryWaits_data()
     QTest::newRow("nothing in the way: sent again") << "none";
     QTest::newRow("an import pending") << "import";
     QTest::newRow("a firmware update running") << "firmware";
-    QTest::newRow("an export waiting for the firmware") << "deferred";
+    QTest::newRow("a firmware update just ended") << "settling";
     QTest::newRow("the unit serving another controller") << "another";
     QTest::newRow("the unit's copy not looked at") << "unsettled";
     QTest::newRow("demo mode") << "demo";
@@ -544,8 +544,8 @@ void TestUnsentSafety::retryWaits()
         window->importTimer = &blockingTimer;
     } else if (blocker == QLatin1String("firmware")) {
         window->firmwareTimer = &blockingTimer;
-    } else if (blocker == QLatin1String("deferred")) {
-        window->tftpTransfer.exportPending = true;
+    } else if (blocker == QLatin1String("settling")) {
+        window->firmwareEndedMs = window->pairingClock.now();
     } else if (blocker == QLatin1String("another")) {
         window->unitNamesOtherController = true;
     } else if (blocker == QLatin1String("unsettled")) {
@@ -565,7 +565,6 @@ void TestUnsentSafety::retryWaits()
     const bool retried = window->lastExportAttemptMs != attempted;
     window->importTimer = nullptr;
     window->firmwareTimer = nullptr;
-    window->tftpTransfer.exportPending = false;
     QCOMPARE(retried, blocker == QLatin1String("none"));
     QCOMPARE(database->exportCopies, copies + (retried ? 1 : 0));
     if (retried) {

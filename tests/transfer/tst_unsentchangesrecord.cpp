@@ -10,13 +10,30 @@
 
 Q_DECLARE_METATYPE(ImageStamp)
 Q_DECLARE_METATYPE(FileIdentity)
+Q_DECLARE_METATYPE(FileFingerprint)
+using Images = QVector<ImageStamp>;
+Q_DECLARE_METATYPE(Images)
 
-// How QCOMPARE shows a stamp.
+// How QCOMPARE shows a stamp and a list of them.
+QString stampText(const ImageStamp& stamp)
+{
+    return QStringLiteral("{crc %1, length %2}")
+        .arg(stamp.crc, 8, 16, QLatin1Char('0'))
+        .arg(stamp.length);
+}
+
 char* toString(const ImageStamp& stamp)
 {
-    return QTest::toString(QStringLiteral("{crc %1, length %2}")
-                               .arg(stamp.crc, 8, 16, QLatin1Char('0'))
-                               .arg(stamp.length));
+    return QTest::toString(stampText(stamp));
+}
+
+char* toString(const Images& images)
+{
+    QStringList texts;
+    for (const ImageStamp& image : images) {
+        texts.append(stampText(image));
+    }
+    return QTest::toString(QLatin1Char('[') + texts.join(QStringLiteral(", ")) + QLatin1Char(']'));
 }
 
 // The record of changes the Teacher Unit has not got: its file, which must
@@ -31,6 +48,8 @@ private slots:
     void missingFileIsNothingUnsent();
     void encodeDecodeRoundTrip_data();
     void encodeDecodeRoundTrip();
+    void earlierLayouts_data();
+    void earlierLayouts();
     void unreadableFileCountsAsUnsent_data();
     void unreadableFileCountsAsUnsent();
     void stateRules_data();
@@ -38,7 +57,9 @@ private slots:
     void ownImages();
     void databaseFile_data();
     void databaseFile();
+    void keptForDemo();
     void fileIdentity();
+    void fileFingerprint();
 
 private:
     QString recordPath() const { return dir->filePath(QLatin1String(UnsentChanges::FILE_NAME)); }
@@ -68,6 +89,27 @@ QByteArray withCheck(const QByteArray& body)
     return body + "check " + QByteArray::number(quint32(check)) + '\n';
 }
 
+UnsentChanges::State stateOf(bool unsent, ImageStamp exchanged, const Images& attempted,
+                             FileIdentity file = FileIdentity())
+{
+    UnsentChanges::State state;
+    state.unsent = unsent;
+    state.exchanged = exchanged;
+    state.attempted = attempted;
+    state.file = file;
+    return state;
+}
+
+// `count` distinct images, the first of them `first`.
+Images imagesFrom(quint32 first, int count)
+{
+    Images images;
+    for (int i = 0; i < count; ++i) {
+        images.append(ImageStamp{first + quint32(i), 4096u * quint32(i + 1)});
+    }
+    return images;
+}
+
 } // namespace
 
 void TestUnsentChanges::init()
@@ -83,7 +125,8 @@ void TestUnsentChanges::missingFileIsNothingUnsent()
 
     QVERIFY(!record.isUnsent());
     QVERIFY(!record.exchanged().isKnown());
-    QVERIFY(!record.attempted().isKnown());
+    QVERIFY(record.attempted().isEmpty());
+    QVERIFY(!record.keptForDemo().isKnown());
     // Made at once, at its full size, so that a later update fits in place
     // when the disk has filled up meanwhile.
     QVERIFY(record.isStored());
@@ -94,28 +137,48 @@ void TestUnsentChanges::encodeDecodeRoundTrip_data()
 {
     QTest::addColumn<bool>("unsent");
     QTest::addColumn<ImageStamp>("exchanged");
-    QTest::addColumn<ImageStamp>("attempted");
-    QTest::newRow("nothing known") << false << ImageStamp() << ImageStamp();
-    QTest::newRow("unsent, two images") << true << IMAGE_A << IMAGE_B;
-    QTest::newRow("largest values")
-        << true << ImageStamp{0xffffffffu, 0xffffffffu} << ImageStamp{0xffffffffu, 1};
+    QTest::addColumn<Images>("attempted");
+    QTest::addColumn<FileIdentity>("file");
+    QTest::addColumn<FileFingerprint>("left");
+    QTest::addColumn<FileIdentity>("kept");
+    QTest::newRow("nothing known") << false << ImageStamp() << Images() << FileIdentity()
+                                   << FileFingerprint() << FileIdentity();
+    QTest::newRow("unsent, two images")
+        << true << IMAGE_A << Images{IMAGE_B} << FileIdentity{7, 1001} << FileFingerprint()
+        << FileIdentity();
+    QTest::newRow("every image begun that is kept, largest values")
+        << true << ImageStamp{0xffffffffu, 0xffffffffu}
+        << Images(UnsentChanges::MAX_ATTEMPTED, ImageStamp{0xffffffffu, 0xffffffffu})
+        << FileIdentity{~quint64(0), ~quint64(0)} << FileFingerprint{~quint64(0), 0xffffffffu}
+        << FileIdentity{~quint64(0), ~quint64(0)};
+    QTest::newRow("left as it was, demo mode's database kept")
+        << true << IMAGE_A << Images{IMAGE_B, IMAGE_C} << FileIdentity{7, 1001}
+        << FileFingerprint{8192, 0x12345678u} << FileIdentity{7, 1002};
 }
 
 void TestUnsentChanges::encodeDecodeRoundTrip()
 {
     QFETCH(bool, unsent);
     QFETCH(ImageStamp, exchanged);
-    QFETCH(ImageStamp, attempted);
+    QFETCH(Images, attempted);
+    QFETCH(FileIdentity, file);
+    QFETCH(FileFingerprint, left);
+    QFETCH(FileIdentity, kept);
+    UnsentChanges::State state = stateOf(unsent, exchanged, attempted, file);
+    state.left = left;
+    state.kept = kept;
 
-    const QByteArray content = UnsentChanges::encode(unsent, exchanged, attempted);
+    const QByteArray content = UnsentChanges::encode(state);
     QCOMPARE(content.size(), UnsentChanges::FILE_SIZE);
-    bool readUnsent = !unsent;
-    ImageStamp readExchanged;
-    ImageStamp readAttempted;
-    QVERIFY(UnsentChanges::decode(content, &readUnsent, &readExchanged, &readAttempted));
-    QCOMPARE(readUnsent, unsent);
-    QCOMPARE(readExchanged, exchanged);
-    QCOMPARE(readAttempted, attempted);
+    UnsentChanges::State read;
+    read.unsent = !unsent;
+    QVERIFY(UnsentChanges::decode(content, &read));
+    QCOMPARE(read.unsent, unsent);
+    QCOMPARE(read.exchanged, exchanged);
+    QCOMPARE(read.attempted, attempted);
+    QVERIFY(read.file == file);
+    QVERIFY(read.left == left);
+    QVERIFY(read.kept == kept);
 
     // And from the file.
     QVERIFY(writeFile(recordPath(), content));
@@ -124,36 +187,78 @@ void TestUnsentChanges::encodeDecodeRoundTrip()
     QCOMPARE(record.isUnsent(), unsent);
     QCOMPARE(record.exchanged(), exchanged);
     QCOMPARE(record.attempted(), attempted);
+    QVERIFY(record.keptForDemo() == kept);
+}
+
+void TestUnsentChanges::earlierLayouts_data()
+{
+    // Records that earlier versions of the program wrote: read, with what
+    // they did not hold unknown.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("unsent");
+    QTest::addColumn<ImageStamp>("exchanged");
+    QTest::addColumn<Images>("attempted");
+    QTest::addColumn<FileIdentity>("file");
+    QTest::newRow("the first layout, an export begun")
+        << withCheck("zelvor-unsent-changes 1\nunsent 1\nexchanged 305441741 8192\nattempted "
+                     "195948557 12288\n")
+        << true << IMAGE_A << Images{IMAGE_B} << FileIdentity();
+    QTest::newRow("the second layout, everything sent")
+        << withCheck("zelvor-unsent-changes 2\nunsent 0\nexchanged 305441741 8192\nattempted "
+                     "305441741 8192\nfile 7 1001\n")
+        << false << IMAGE_A << Images() << FileIdentity{7, 1001};
+}
+
+void TestUnsentChanges::earlierLayouts()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, unsent);
+    QFETCH(ImageStamp, exchanged);
+    QFETCH(Images, attempted);
+    QFETCH(FileIdentity, file);
+    UnsentChanges::State read;
+    QVERIFY(UnsentChanges::decode(content, &read));
+    QCOMPARE(read.unsent, unsent);
+    QCOMPARE(read.exchanged, exchanged);
+    QCOMPARE(read.attempted, attempted);
+    QVERIFY(read.file == file);
+    QVERIFY(!read.left.isKnown());
+    QVERIFY(!read.kept.isKnown());
 }
 
 void TestUnsentChanges::unreadableFileCountsAsUnsent_data()
 {
     // Each stands for a record of "all sent, image A exchanged": read
     // naively, it would let the unit's copy replace the database.
-    const QByteArray whole = UnsentChanges::encode(false, IMAGE_A, IMAGE_A);
+    const QByteArray whole = UnsentChanges::encode(stateOf(false, IMAGE_A, {}));
     QTest::addColumn<QByteArray>("content");
-    QByteArray damaged = UnsentChanges::encode(true, IMAGE_A, IMAGE_A);
+    QByteArray damaged = UnsentChanges::encode(stateOf(true, IMAGE_A, {}));
     damaged.replace("unsent 1", "unsent 0");
     QTest::newRow("damaged") << damaged;
     QTest::newRow("torn in the body") << whole.left(30);
     QTest::newRow("torn in the check") << whole.left(whole.indexOf("check ") + 8);
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("foreign text") << QByteArray("[General]\nunsent=0\n");
-    QTest::newRow("a later format") << withCheck("zelvor-unsent-changes 3\nunsent 0\nexchanged "
-                                                 "305441741 8192\nattempted 305441741 8192\n"
-                                                 "file 1 2\n");
+    QTest::newRow("a later format")
+        << withCheck("zelvor-unsent-changes 4\nunsent 0\nexchanged 305441741 8192\nattempted\n"
+                     "file 1 2\nleft 0 0\nkept 0 0\n");
     QTest::newRow("without its file line") << withCheck("zelvor-unsent-changes 2\nunsent 0\n"
                                                         "exchanged 305441741 8192\nattempted "
                                                         "305441741 8192\n");
+    QTest::newRow("more images begun than are kept")
+        << withCheck("zelvor-unsent-changes 3\nunsent 0\nexchanged 305441741 8192\nattempted" +
+                     QByteArray(" 1 1").repeated(UnsentChanges::MAX_ATTEMPTED + 1) +
+                     "\nfile 1 2\nleft 0 0\nkept 0 0\n");
+    QTest::newRow("an image begun without its length")
+        << withCheck("zelvor-unsent-changes 3\nunsent 0\nexchanged 305441741 8192\nattempted "
+                     "195948557\nfile 1 2\nleft 0 0\nkept 0 0\n");
 }
 
 void TestUnsentChanges::unreadableFileCountsAsUnsent()
 {
     QFETCH(QByteArray, content);
-    bool unsent = false;
-    ImageStamp exchanged;
-    ImageStamp attempted;
-    QVERIFY(!UnsentChanges::decode(content, &unsent, &exchanged, &attempted));
+    UnsentChanges::State read;
+    QVERIFY(!UnsentChanges::decode(content, &read));
     QVERIFY(writeFile(recordPath(), content));
 
     UnsentChanges record(recordPath());
@@ -162,8 +267,9 @@ void TestUnsentChanges::unreadableFileCountsAsUnsent()
 
     QVERIFY(record.isUnsent());
     QVERIFY(!record.exchanged().isKnown());
-    QVERIFY(!record.attempted().isKnown());
+    QVERIFY(record.attempted().isEmpty());
     QVERIFY(!record.isOwnImage(IMAGE_A));
+    QVERIFY(!record.knowsImages());
 
     // Written anew as a whole record of what was concluded.
     UnsentChanges again(recordPath());
@@ -181,25 +287,32 @@ void TestUnsentChanges::stateRules_data()
     QTest::addColumn<QString>("steps");
     QTest::addColumn<bool>("unsent");
     QTest::addColumn<ImageStamp>("exchanged");
-    QTest::addColumn<ImageStamp>("attempted");
+    QTest::addColumn<Images>("attempted");
 
-    QTest::newRow("a change") << "change" << true << ImageStamp() << ImageStamp();
-    QTest::newRow("an export begun") << "change; sending A" << true << ImageStamp() << IMAGE_A;
+    QTest::newRow("a change") << "change" << true << ImageStamp() << Images();
+    QTest::newRow("an export begun")
+        << "change; sending A" << true << ImageStamp() << Images{IMAGE_A};
     QTest::newRow("an export completed")
-        << "change; sending A; sent A" << false << IMAGE_A << IMAGE_A;
+        << "change; sending A; sent A" << false << IMAGE_A << Images();
     QTest::newRow("a change after the copy was made")
-        << "change; sending A; change; sent A" << true << IMAGE_A << IMAGE_A;
+        << "change; sending A; change; sent A" << true << IMAGE_A << Images();
     QTest::newRow("the next export completed")
-        << "change; sending A; change; sent A; sending B; sent B" << false << IMAGE_B << IMAGE_B;
+        << "change; sending A; change; sent A; sending B; sent B" << false << IMAGE_B << Images();
     QTest::newRow("an export begun after one completed")
-        << "change; sending A; sent A; change; sending B" << true << IMAGE_A << IMAGE_B;
-    QTest::newRow("the unit's copy taken") << "change; taken B" << false << IMAGE_B << IMAGE_B;
+        << "change; sending A; sent A; change; sending B" << true << IMAGE_A << Images{IMAGE_B};
+    // Neither acknowledged: the unit may hold either whole.
+    QTest::newRow("an export superseded by the next")
+        << "change; sending A; change; sending B" << true << ImageStamp()
+        << Images{IMAGE_A, IMAGE_B};
+    QTest::newRow("the same image begun again") << "change; sending A; sending B; sending A" << true
+                                                << ImageStamp() << Images{IMAGE_B, IMAGE_A};
+    QTest::newRow("the unit's copy taken") << "change; taken B" << false << IMAGE_B << Images();
     QTest::newRow("taken during an export")
-        << "change; sending A; change; taken B" << false << IMAGE_B << IMAGE_B;
+        << "change; sending A; change; taken B" << false << IMAGE_B << Images();
     QTest::newRow("the database made anew")
-        << "change; sending A; sent A; change; anew" << false << ImageStamp() << ImageStamp();
+        << "change; sending A; sent A; change; anew" << false << ImageStamp() << Images();
     QTest::newRow("nothing known of the database")
-        << "change; sending A; sent A; unknown" << true << ImageStamp() << ImageStamp();
+        << "change; sending A; sent A; unknown" << true << ImageStamp() << Images();
 }
 
 void TestUnsentChanges::stateRules()
@@ -207,7 +320,7 @@ void TestUnsentChanges::stateRules()
     QFETCH(QString, steps);
     QFETCH(bool, unsent);
     QFETCH(ImageStamp, exchanged);
-    QFETCH(ImageStamp, attempted);
+    QFETCH(Images, attempted);
     const QMap<QString, ImageStamp> images{{"A", IMAGE_A}, {"B", IMAGE_B}};
 
     UnsentChanges record(recordPath());
@@ -259,45 +372,79 @@ void TestUnsentChanges::ownImages()
     // Nothing exchanged yet: the zero stamp is nobody's image.
     QVERIFY(!record.isOwnImage(ImageStamp()));
     QVERIFY(!record.isOwnImage(IMAGE_A));
+    QVERIFY(!record.knowsImages());
 
     record.noteChange();
     record.noteSending(IMAGE_A);
     record.noteSent(IMAGE_A, record.changeCount());
     record.noteChange();
     record.noteSending(IMAGE_B);
+    // B's last acknowledgement may be lost while the unit keeps it; C
+    // supersedes it and is refused.
+    record.noteChange();
+    record.noteSending(IMAGE_C);
 
+    QVERIFY(record.knowsImages());
     QVERIFY(record.isOwnImage(IMAGE_A)); // exchanged
-    QVERIFY(record.isOwnImage(IMAGE_B)); // attempted
-    QVERIFY(!record.isOwnImage(IMAGE_C));
+    QVERIFY(record.isOwnImage(IMAGE_B)); // begun, superseded
+    QVERIFY(record.isOwnImage(IMAGE_C)); // begun last
+    QVERIFY(!record.isOwnImage(ImageStamp{0x0badcafeu, 8192}));
     // The same check value of another length is another image.
     QVERIFY(!record.isOwnImage(ImageStamp{IMAGE_A.crc, IMAGE_A.length + 1}));
     QVERIFY(!record.isOwnImage(ImageStamp()));
+
+    // Only the last ones begun are remembered.
+    for (const ImageStamp& image : imagesFrom(1, UnsentChanges::MAX_ATTEMPTED)) {
+        record.noteSending(image);
+    }
+    QVERIFY(!record.isOwnImage(IMAGE_B));
+    QVERIFY(record.isOwnImage(IMAGE_A));
+    QVERIFY(record.isOwnImage(imagesFrom(1, 1).first()));
+    UnsentChanges next(recordPath());
+    next.load();
+    QCOMPARE(next.attempted(), imagesFrom(1, UnsentChanges::MAX_ATTEMPTED));
 }
 
 void TestUnsentChanges::databaseFile_data()
 {
     // A record of "changes unsent, image A exchanged and B begun" beside the
-    // database file `found` when the record is read.
+    // database file `found` when the record is read, which holds `bytes`.
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<FileIdentity>("found");
+    QTest::addColumn<FileFingerprint>("bytes");
     QTest::addColumn<bool>("believed");
     QTest::addColumn<FileIdentity>("file");
     const FileIdentity written{7, 1001};
     const FileIdentity other{7, 2002};
-    const QByteArray record = UnsentChanges::encode(true, IMAGE_A, IMAGE_B, written);
-    QTest::newRow("the file it was written for") << record << written << true << written;
-    QTest::newRow("another file in its place") << record << other << false << other;
-    QTest::newRow("the file not known now") << record << FileIdentity() << true << written;
+    const FileFingerprint asLeft{8192, 0x1111u};
+    UnsentChanges::State state = stateOf(true, IMAGE_A, {IMAGE_B}, written);
+    const QByteArray record = UnsentChanges::encode(state);
+    state.left = asLeft;
+    const QByteArray left = UnsentChanges::encode(state);
+    QTest::newRow("the file it was written for")
+        << record << written << FileFingerprint() << true << written;
+    QTest::newRow("another file in its place")
+        << record << other << FileFingerprint() << false << other;
+    QTest::newRow("the file not known now")
+        << record << FileIdentity() << FileFingerprint() << true << written;
+    QTest::newRow("the file as this program left it")
+        << left << written << asLeft << true << written;
+    // A copy over it by hand keeps the file's identity.
+    QTest::newRow("the file with other bytes than it was left with")
+        << left << written << FileFingerprint{8192, 0x2222u} << false << written;
+    QTest::newRow("the file's bytes not known now")
+        << left << written << FileFingerprint() << true << written;
     QTest::newRow("a record of the first layout")
         << withCheck("zelvor-unsent-changes 1\nunsent 1\nexchanged 305441741 8192\nattempted "
                      "195948557 12288\n")
-        << other << true << other;
+        << other << FileFingerprint() << true << other;
 }
 
 void TestUnsentChanges::databaseFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(FileIdentity, found);
+    QFETCH(FileFingerprint, bytes);
     QFETCH(bool, believed);
     QFETCH(FileIdentity, file);
     QVERIFY(writeFile(recordPath(), content));
@@ -307,13 +454,15 @@ void TestUnsentChanges::databaseFile()
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("not the one that the record")));
     }
-    record.load(found);
+    record.load(found, bytes);
     // Believed: what it says stands. Not: changes unsent, and no image of
     // the unit's is known to be this file's, so none is sent over it.
     QVERIFY(record.isUnsent());
     QCOMPARE(record.exchanged(), believed ? IMAGE_A : ImageStamp());
-    QCOMPARE(record.attempted(), believed ? IMAGE_B : ImageStamp());
+    QCOMPARE(record.attempted(), believed ? Images{IMAGE_B} : Images());
     QVERIFY(record.file() == file);
+    // The file is open from now on: how it was left no longer holds.
+    QVERIFY(!record.left().isKnown());
 
     // The file it speaks for from now on, as the next start reads it.
     UnsentChanges next(recordPath());
@@ -329,6 +478,42 @@ void TestUnsentChanges::databaseFile()
     after.load(replaced);
     QCOMPARE(after.exchanged(), record.exchanged());
     QVERIFY(after.file() == replaced);
+}
+
+void TestUnsentChanges::keptForDemo()
+{
+    UnsentChanges record(recordPath());
+    record.load(FileIdentity{7, 1001});
+    record.noteChange();
+    record.noteSending(IMAGE_A);
+    record.noteKeptForDemo(FileIdentity{7, 1002});
+    UnsentChanges::State state;
+    QVERIFY(UnsentChanges::peek(recordPath(), &state));
+    QVERIFY(state.kept == (FileIdentity{7, 1002}));
+
+    // Back in place: the record speaks for it, images and all.
+    record.noteBackFromDemo(FileIdentity{7, 1002});
+    QVERIFY(UnsentChanges::peek(recordPath(), &state));
+    QVERIFY(!state.kept.isKnown());
+    QVERIFY(state.file == (FileIdentity{7, 1002}));
+    QVERIFY(state.unsent);
+    QCOMPARE(state.attempted, Images{IMAGE_A});
+
+    // Not back: nothing known, and the kept file no longer named.
+    record.noteKeptForDemo(FileIdentity{7, 1003});
+    record.noteDemoLost();
+    QVERIFY(UnsentChanges::peek(recordPath(), &state));
+    QVERIFY(!state.kept.isKnown());
+    QVERIFY(state.unsent);
+    QVERIFY(!state.exchanged.isKnown());
+    QVERIFY(state.attempted.isEmpty());
+
+    // A new database has nothing kept for it.
+    record.noteKeptForDemo(FileIdentity{7, 1004});
+    record.noteMadeAnew(FileIdentity{7, 1005});
+    QVERIFY(UnsentChanges::peek(recordPath(), &state));
+    QVERIFY(!state.kept.isKnown());
+    QVERIFY(!state.unsent);
 }
 
 void TestUnsentChanges::fileIdentity()
@@ -348,6 +533,29 @@ void TestUnsentChanges::fileIdentity()
     QVERIFY(QFile::rename(path, dir->filePath(QStringLiteral("old.db"))));
     QVERIFY(QFile::rename(other, path));
     QVERIFY(FileIdentity::of(path) != first);
+}
+
+void TestUnsentChanges::fileFingerprint()
+{
+    const QString path = dir->filePath(QStringLiteral("ondrel.db"));
+    QVERIFY(!FileFingerprint::of(path).isKnown());
+    QByteArray bytes(200000, '\0');
+    for (int i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char(i * 13 + (i >> 8));
+    }
+    QVERIFY(writeFile(path, bytes));
+    const FileFingerprint first = FileFingerprint::of(path);
+    QVERIFY(first.isKnown());
+    QCOMPARE(first.size, quint64(bytes.size()));
+    QCOMPARE(first.crc, quint32(zo::crc32(zo::crc32(0, nullptr, 0),
+                                          reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                          unsigned(bytes.size()))));
+    // One byte other, in place: the same file, another fingerprint.
+    const FileIdentity identity = FileIdentity::of(path);
+    bytes[150000] = char(bytes.at(150000) ^ 1);
+    QVERIFY(writeFile(path, bytes));
+    QVERIFY(FileIdentity::of(path) == identity);
+    QVERIFY(FileFingerprint::of(path) != first);
 }
 
 QTEST_GUILESS_MAIN(TestUnsentChanges)

@@ -90,13 +90,11 @@ void TestUnsentFullDisk::changeNotedOnAFullDisk()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     file.close();
-    bool unsent = false;
-    ImageStamp exchanged;
-    ImageStamp attempted;
-    QVERIFY2(UnsentChanges::decode(content, &unsent, &exchanged, &attempted),
+    UnsentChanges::State state;
+    QVERIFY2(UnsentChanges::decode(content, &state),
              qPrintable(QStringLiteral("the record file holds %1 bytes").arg(content.size())));
-    QVERIFY(unsent);
-    QCOMPARE(exchanged, IMAGE_A);
+    QVERIFY(state.unsent);
+    QVERIFY(state.exchanged == IMAGE_A);
     // As the next start reads it, the disk still full.
     UnsentChanges next(path);
     next.load();

@@ -1,4 +1,4 @@
-#include "link/replacedatabasefile.h"
+#include "database/replacedatabasefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,36 +53,6 @@ void syncDirectory(const QString& directory)
 #endif
 }
 
-bool writeReplacement(const QString& temporary, const QByteArray& content, QString* error)
-{
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        setError(error, QStringLiteral("cannot create %1: %2").arg(temporary, file.errorString()));
-        return false;
-    }
-    const bool written = file.write(content) == content.size() && file.flush();
-    bool synced = written;
-#ifdef Q_OS_UNIX
-    if (written && ::fsync(file.handle()) != 0) {
-        synced = false;
-    }
-#endif
-    if (!written || !synced) {
-        const QString reason = written ? systemError() : file.errorString();
-        file.close();
-        QFile::remove(temporary);
-        setError(error, QStringLiteral("cannot write %1: %2").arg(temporary, reason));
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        QFile::remove(temporary);
-        setError(error, QStringLiteral("cannot write %1: %2").arg(temporary, file.errorString()));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString databaseReplacementPath(const QString& path)
@@ -90,17 +60,56 @@ QString databaseReplacementPath(const QString& path)
     return path + QLatin1String(REPLACEMENT_SUFFIX);
 }
 
-bool replaceDatabaseFile(const QString& path, const QByteArray& content, QString* error)
+bool writeDatabaseReplacement(const QString& temporary, const QByteArray& content, QString* error)
 {
-    const QString temporary = databaseReplacementPath(path);
-    if (!writeReplacement(temporary, content, error)) {
+#ifdef Q_OS_UNIX
+    // Plain system calls: their errno is the true cause of a failure, which a
+    // buffered file would report as an unknown error.
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        setError(error, QStringLiteral("cannot create %1: %2").arg(temporary, systemError()));
         return false;
     }
-    if (!moveDatabaseFileOver(temporary, path, error)) {
+    const char* data = content.constData();
+    qint64 left = content.size();
+    QString failure;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            failure = written < 0 ? systemError() : QStringLiteral("nothing written");
+            break;
+        }
+        data += written;
+        left -= written;
+    }
+    if (failure.isEmpty() && ::fsync(fd) != 0) {
+        failure = systemError();
+    }
+    if (::close(fd) != 0 && failure.isEmpty()) {
+        failure = systemError();
+    }
+    if (!failure.isEmpty()) {
         QFile::remove(temporary);
+        setError(error, QStringLiteral("cannot write %1: %2").arg(temporary, failure));
         return false;
     }
     return true;
+#else
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        QFile::remove(temporary);
+        setError(error, QStringLiteral("cannot write %1: %2").arg(temporary, reason));
+        return false;
+    }
+    return true;
+#endif
 }
 
 bool moveDatabaseFileOver(const QString& source, const QString& path, QString* error)

@@ -1,0 +1,103 @@
+#include "database/databasereplacement.h"
+
+#include "database/replacedatabasefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <utility>
+
+namespace {
+
+// What the engine may leave beside a file that was only read: a read-only
+// opening of a database in write-ahead-log mode makes its log and index.
+constexpr const char* READ_SIDE_FILE_SUFFIXES[] = {"-wal", "-shm"};
+
+void removeReadSideFiles(const QString& path)
+{
+    for (const char* suffix : READ_SIDE_FILE_SUFFIXES) {
+        QFile::remove(path + QLatin1String(suffix));
+    }
+}
+
+} // namespace
+
+DatabaseReplacement::DatabaseReplacement(QString databasePath)
+    : databasePath(std::move(databasePath))
+{
+}
+
+DatabaseReplacement::~DatabaseReplacement()
+{
+    if (current == State::Staged) {
+        discard();
+    }
+}
+
+bool DatabaseReplacement::stage(const QByteArray& content)
+{
+    candidate = databaseReplacementPath(databasePath);
+    candidateWritten = true;
+    QString error;
+    if (!writeDatabaseReplacement(candidate, content, &error)) {
+        current = State::Failed;
+        why = error;
+        return false;
+    }
+    return checkStaged();
+}
+
+bool DatabaseReplacement::stageFile(const QString& source)
+{
+    candidate = source;
+    candidateWritten = false;
+    if (!QFileInfo(source).isFile()) {
+        current = State::Failed;
+        why = QStringLiteral("%1 is not there").arg(source);
+        return false;
+    }
+    return checkStaged();
+}
+
+bool DatabaseReplacement::checkStaged()
+{
+    checked = checkBackupFile(candidate);
+    removeReadSideFiles(candidate);
+    if (!checked.accepted()) {
+        why = checked.reason;
+        if (candidateWritten) {
+            QFile::remove(candidate);
+        }
+        current = State::Refused;
+        return false;
+    }
+    current = State::Staged;
+    return true;
+}
+
+bool DatabaseReplacement::commit()
+{
+    if (current != State::Staged) {
+        return false;
+    }
+    QString error;
+    if (!moveDatabaseFileOver(candidate, databasePath, &error)) {
+        why = error;
+        if (candidateWritten) {
+            QFile::remove(candidate);
+        }
+        current = State::Failed;
+        return false;
+    }
+    current = State::Replaced;
+    return true;
+}
+
+void DatabaseReplacement::discard()
+{
+    if (current == State::Staged && candidateWritten) {
+        QFile::remove(candidate);
+    }
+    if (current == State::Staged) {
+        current = State::None;
+    }
+}
