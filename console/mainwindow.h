@@ -136,8 +136,8 @@ public:
     // Whether a database image may go to the unit now, from what the window
     // knows: every database export asks it.
     DatabaseSendRule databaseSendRule() const;
-    // A firmware transfer ended, complete or not: nothing goes to the unit's
-    // file service for a while.
+    // A firmware transfer that reached the unit ended, complete or not:
+    // nothing goes to the unit's file service for a while.
     void firmwareTransferEnded();
     // An export did not reach the unit, or an import could not take the
     // unit's copy: logged by the caller, the retries slow down, and the

@@ -69,6 +69,7 @@ void sendAwaiting(MainWindow& window, const QByteArray& packet, const QHostAddre
 {
     TftpTransfer& transfer = window.tftpTransfer;
     transfer.awaiting = packet;
+    transfer.reachedUnit = true;
     transfer.awaitingAddress = to;
     transfer.awaitingPort = port;
     transfer.resends = 0;
@@ -106,7 +107,7 @@ void answered(MainWindow& window)
 void endTransfer(MainWindow& window)
 {
     TftpTransfer& transfer = window.tftpTransfer;
-    if (transfer.kind == TftpTransfer::Kind::Firmware) {
+    if (transfer.kind == TftpTransfer::Kind::Firmware && transfer.reachedUnit) {
         window.firmwareTransferEnded();
     }
     window.transferTimer.stop();
@@ -123,6 +124,7 @@ void beginTransfer(MainWindow& window, TftpTransfer::Kind kind)
     endTransfer(window);
     TftpTransfer& transfer = window.tftpTransfer;
     transfer.kind = kind;
+    transfer.reachedUnit = false;
     transfer.dallying = false;
     transfer.lastBlockTaken = 0;
     transfer.transferResends = 0;
@@ -166,7 +168,6 @@ void acknowledged(MainWindow& window, quint16 block, const QHostAddress& unit, q
             login->firmwareUpdateLabel->setText(QLatin1String(FIRMWARE_COMPLETE_TEXT));
             delete window.firmwareTimer;
             window.firmwareTimer = nullptr;
-            window.firmwareTransferEnded();
         }
         if (database) {
             window.databaseExportCompleted();
@@ -344,8 +345,11 @@ DatabaseSendRule MainWindow::databaseSendRule() const
     rule.unitServesThisComputer = !unitNamesOtherController;
     rule.unitCopySettled = unitCopySettled;
     rule.importRunning = importTimer != nullptr || tftpTransfer.kind == TftpTransfer::Kind::Import;
+    // A firmware transfer that never reached a unit (none was paired) holds
+    // nothing up once its watchdog has reported it.
     rule.firmwareRunning =
-        firmwareTimer != nullptr || tftpTransfer.kind == TftpTransfer::Kind::Firmware;
+        firmwareTimer != nullptr ||
+        (tftpTransfer.kind == TftpTransfer::Kind::Firmware && !tftpTransfer.awaiting.isEmpty());
     rule.firmwareSettling = DatabaseSendRule::settling(pairingClock.now(), firmwareEndedMs);
     return rule;
 }
@@ -363,14 +367,6 @@ bool MainWindow::exportDatabaseToTU()
     }
     lastExportAttemptMs = pairingClock.now();
     changeCountAtLastExport = unsentChanges.changeCount();
-    const DatabaseSendRule::Hold hold = databaseSendRule().hold();
-    if (hold != DatabaseSendRule::Hold::None) {
-        // Nothing is lost by waiting: the changes stay in the record, and the
-        // retry sends them once the rule allows.
-        qDebug() << "exportDatabaseToTU: the copy waits:" << DatabaseSendRule::holdText(hold);
-        emit databaseExported();
-        return true;
-    }
     const QString path = TavikDatabase::getDBPath(QLatin1String(EXPORT_FILE));
     // The unit stores what it is sent in place of the lab's database, and the
     // next console to pair takes it from there: only a copy that was written
@@ -407,7 +403,11 @@ bool MainWindow::exportFileToTU(QString name, QString path, bool withHeader)
         // The one place a database image goes to the unit: the rule decides.
         const DatabaseSendRule::Hold hold = databaseSendRule().hold();
         if (hold != DatabaseSendRule::Hold::None) {
+            // Nothing is lost by waiting: the changes stay in the record,
+            // and the retry sends them once the rule allows. The transfer
+            // that holds the buffer now (an import, the firmware) goes on.
             qDebug() << "exportFileToTU: the database waits:" << DatabaseSendRule::holdText(hold);
+            emit databaseExported();
             return true;
         }
     } else if (firmwareTimer != nullptr) {

@@ -72,6 +72,16 @@ void ConfirmDatabaseRestoreForm::restoreFrom(const QString& path)
     TavikDatabaseInterface& db = *mw->db;
     const QString name = QFileInfo(path).fileName();
     const QString databasePath = TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE));
+    // A file that no restore takes is refused before anything is touched.
+    const BackupCheck chosen = checkBackupFile(path);
+    if (!chosen.accepted()) {
+        qDebug() << "not a valid database -- refusing to restore backup";
+        qDebug().noquote() << "restore:" << path << "was refused:" << chosen.reason;
+        tell(QLatin1String(REFUSED_TITLE), QStringLiteral("%1 was not restored. %2 Nothing was "
+                                                          "changed.")
+                                               .arg(name, chosen.teacherText()));
+        return;
+    }
     // Closed first: the open database writes its log back into its file, and
     // the chosen file may be that very file.
     db.closeDatabase();
@@ -100,8 +110,11 @@ void ConfirmDatabaseRestoreForm::restoreFrom(const QString& path)
         const bool refused = replacement.state() == DatabaseReplacement::State::Refused;
         if (refused) {
             qDebug() << "not a valid database -- refusing to restore backup";
+            qDebug().noquote() << "restore:" << path << "was refused:" << replacement.reason();
+        } else {
+            qWarning().noquote() << "restore: the database was not replaced; the old one stays:"
+                                 << replacement.reason();
         }
-        qDebug().noquote() << "restore:" << path << "was refused:" << replacement.reason();
         if (reopen()) {
             tell(QLatin1String(refused ? REFUSED_TITLE : PROBLEM_TITLE),
                  refused ? QStringLiteral("%1 was not restored. %2 Nothing was changed.")

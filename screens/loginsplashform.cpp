@@ -444,5 +444,4 @@ void LoginSplashForm::firmwareUpdateFailed()
     mw->firmwareTimer = nullptr;
     timer->stop();
     timer->deleteLater();
-    mw->firmwareTransferEnded();
 }

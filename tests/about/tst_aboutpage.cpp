@@ -256,7 +256,11 @@ void TestAboutPage::restore()
                          QStringLiteral("database initialization")}));
     QVERIFY(log.messages(QtDebugMsg).filter(path).filter(databasePath()).size() >= 1);
     QCOMPARE(snapshotOfFile(exportPath()), school);
-    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
+    // No unit is paired: the copy waits for one, owed in the record.
+    QVERIFY(window->unsentChanges.isUnsent());
+    verifyMessage(QStringLiteral("Restore Done"),
+                  QStringLiteral("The database was restored from school.db. The Teacher Unit "
+                                 "gets it too."));
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("testDBValid")));
     QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("still in use")));
     QVERIFY(!QFileInfo::exists(databasePath() + QStringLiteral(".import")));
@@ -281,17 +285,25 @@ void TestAboutPage::restoreCancelled()
 void TestAboutPage::restoreRefused_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("empty teacher table") << "no teacher";
-    QTest::newRow("not a database") << "text";
-    QTest::newRow("zero bytes") << "zero bytes";
-    QTest::newRow("a later program's version") << "version 13";
-    QTest::newRow("a version it would rebuild") << "version 0";
-    QTest::newRow("no such file") << "missing";
+    QTest::addColumn<QString>("told");
+    QTest::newRow("empty teacher table") << "no teacher"
+                                         << "The file holds no teacher.";
+    QTest::newRow("not a database") << "text"
+                                    << "The file is not a database of this program.";
+    QTest::newRow("zero bytes") << "zero bytes"
+                                << "The file is not a database of this program.";
+    QTest::newRow("a later program's version") << "version 13"
+                                               << "a database of another version";
+    QTest::newRow("a version it would rebuild") << "version 0"
+                                                << "a database of another version";
+    QTest::newRow("no such file") << "missing"
+                                  << "The file could not be read.";
 }
 
 void TestAboutPage::restoreRefused()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, told);
     const QString path = location->filePath(QStringLiteral("chosen.db"));
     if (kind == QLatin1String("no teacher")) {
         QVERIFY(writeDatabaseFile(path, version12Schema() << QStringLiteral("DELETE FROM teacher;"),
@@ -320,6 +332,13 @@ void TestAboutPage::restoreRefused()
     QCOMPARE(readBytes(databasePath()), file);
     QCOMPARE(snapshot(), before);
     QVERIFY(!exportStarted());
+    // Told, with the file's name and why, on the About page.
+    QVERIFY(window->helpDialogForm->isVisible());
+    QCOMPARE(window->helpDialogForm->ui->label_2->text(), QStringLiteral("Restore Refused"));
+    const QString text = window->helpDialogForm->ui->helpLabel->text();
+    QVERIFY2(text.startsWith(QStringLiteral("chosen.db was not restored.")) &&
+                 text.contains(told) && text.endsWith(QStringLiteral("Nothing was changed.")),
+             qPrintable(text));
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("testDBValid")));
     QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("still in use")));
 }
@@ -364,6 +383,9 @@ void TestAboutPage::failedReplacementKeepsTheDatabase()
     QVERIFY(teacherNames().contains(QStringLiteral("After the restore")));
     QVERIFY(!exportStarted());
     QVERIFY(login()->confirmDatabaseRestoreForm->isHidden());
+    verifyMessage(QStringLiteral("There was a problem!"),
+                  QStringLiteral("school.db could not be restored: the file could not be "
+                                 "written. Nothing was changed."));
 }
 
 int TestAboutPage::runInEventLoop(const std::function<void()>& action)

@@ -322,8 +322,10 @@ void TestMainWindow::newlyPresentStationsArePlaced()
     QCOMPARE(places.value(5), QPoint(416, 16));
     QCOMPARE(places.value(6), QPoint(608, 16));
     QCOMPARE(window.visibleStudentBoxes_().size(), 4);
-    // The unit is given the new room.
-    QCOMPARE(window.tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
+    // The unit is given the new room: no unit is paired, so it is owed, and
+    // goes once one is.
+    QVERIFY(window.unsentChanges.isUnsent());
+    QCOMPARE(window.changeCountAtLastExport, window.unsentChanges.changeCount());
 }
 
 namespace {

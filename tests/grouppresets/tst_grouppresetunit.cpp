@@ -102,6 +102,8 @@ void TestGroupPresetUnit::init()
     // is one that an action sent.
     window->pairingTimer->stop();
     window->tavikState.setUnitAddressValue(QHostAddress(unit->address()).toIPv4Address());
+    // As after the import at a pairing: the unit's copy has been looked at.
+    window->unitCopySettled = true;
 }
 
 void TestGroupPresetUnit::cleanup()

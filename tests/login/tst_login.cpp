@@ -752,8 +752,10 @@ void TestLogin::factoryReset()
     QVERIFY(!window->demoMode);
     QCOMPARE(teacherIdOf(QStringLiteral("Ms Alba")), 0);
     QCOMPARE(window->db->getStationCount(), 0);
-    QCOMPARE(window->tftpTransfer.kind,
-             demo ? TftpTransfer::Kind::None : TftpTransfer::Kind::DatabaseExport);
+    // Without a unit the new database is owed to it, and goes once one is
+    // paired; demo mode's never.
+    QCOMPARE(window->unsentChanges.isUnsent(), !demo);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
     QCOMPARE(QFileInfo::exists(exportPath()), !demo);
 }
 

@@ -102,6 +102,10 @@ bool TestMenusUnit::startAndPair()
         }
         QTest::qWait(50);
     }
+    // As the import at the pairing leaves it (this fixture starts past it):
+    // the unit's copy looked at, and this computer's database the one to
+    // send.
+    window()->unitCopySettled = true;
     return true;
 }
 

@@ -497,7 +497,8 @@ void TestUnsentRoads::refusedExportKeptToldAndSent_data()
         << Road::Presence << choirStations << "5" << QString();
     QTest::newRow("restore") << Road::Restore
                              << "SELECT count(*) FROM teacher WHERE name = 'Ms Restored';"
-                             << "1" << QString();
+                             << "1"
+                             << "Restore Done";
     QTest::newRow("factory reset")
         << Road::FactoryReset
         << "SELECT group_concat(name, ',') FROM (SELECT name FROM teacher ORDER BY id);"

@@ -787,7 +787,9 @@ void TestLayoutModes::refusedNamesStayTyped()
     QCOMPARE(title(), window->ui->titlePlayPage);
     QVERIFY(!window->helpDialogForm->isVisible());
     QCOMPARE(db->exports, failure == QLatin1String("copy") ? 2 : 1);
-    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
+    // Sent once a unit is paired: owed until then.
+    QVERIFY(window->unsentChanges.isUnsent());
+    QCOMPARE(window->changeCountAtLastExport, window->unsentChanges.changeCount());
     QCOMPARE(committedName(refusedStudent), typed.at(split ? 2 : 1));
     if (split) {
         QCOMPARE(committedName(second->ui->studentBoxFrameSplit_1->studentId), typed.at(3));

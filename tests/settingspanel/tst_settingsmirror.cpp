@@ -83,6 +83,8 @@ void TestSettingsMirror::init()
              qPrintable(unit->lastError()));
     f.window->pairingTimer->stop();
     f.window->tavikState.setUnitAddressValue(QHostAddress(unit->address()).toIPv4Address());
+    // As after the import at a pairing: the unit's copy has been looked at.
+    f.window->unitCopySettled = true;
 
     QVERIFY(f.logIn(QStringLiteral("Ms Alba"), QStringLiteral("Band")));
     QVERIFY(f.openPanel());
