@@ -609,6 +609,8 @@ void MainWindow::refuseUnitCopy(ImageStamp unitImage, const BackupCheck& check)
     delete importTimer;
     importTimer = nullptr;
     importWaitsForPairing = true;
+    // Looked at and found unusable: nothing goes over it.
+    unitCopySettled = false;
     if (unitImage == refusedUnitImage) {
         return;
     }

@@ -2,6 +2,7 @@
 #include "console/settingsmenu.h"
 #include "database/probebackupfile.h"
 #include "database/replacedatabasefile.h"
+#include "link/fileidentity.h"
 #include "link/tftppacket.h"
 #include "room.h"
 #include "screens/confirmfactoryresetform.h"
@@ -42,6 +43,7 @@ private slots:
 
     void newDatabaseTakesTheUnitsCopy_data();
     void newDatabaseTakesTheUnitsCopy();
+    void databasePutInPlaceByHandIsKept_data();
     void databasePutInPlaceByHandIsKept();
     void demoModeNeverReachesTheUnit_data();
     void demoModeNeverReachesTheUnit();
@@ -185,21 +187,41 @@ void TestUnsentSafety::newDatabaseTakesTheUnitsCopy()
     QVERIFY(window->helpDialogForm->isHidden());
 }
 
+void TestUnsentSafety::databasePutInPlaceByHandIsKept_data()
+{
+    QTest::addColumn<QString>("how");
+    // Another file in its place, byte for byte the same: nothing of it is
+    // known to this computer's record any more.
+    QTest::newRow("another file moved into its place") << "moved";
+    // Another database written over the file (as cp does): the same file,
+    // but not as this program left it.
+    QTest::newRow("another database copied over it") << "copied";
+}
+
 void TestUnsentSafety::databasePutInPlaceByHandIsKept()
 {
+    QFETCH(QString, how);
     const QString school = makeSchool();
+    const QString byHand =
+        makeUnitDatabase(QStringLiteral("Ms By Hand"), QStringLiteral("by-hand.db"));
     QVERIFY(startWithUnit(school));
     QVERIFY(makeUnsentChange(QLatin1String(UNSENT_TEACHER)));
     database = nullptr;
     window.reset();
     QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
 
-    // Another file in its place, byte for byte the same: nothing of it is
-    // known to this computer's record any more.
     const QString path = databasePath();
-    const QString copy = path + QStringLiteral(".by-hand");
-    QVERIFY(QFile::copy(path, copy));
-    QVERIFY(moveDatabaseFileOver(copy, path));
+    const FileIdentity identity = FileIdentity::of(path);
+    if (how == QLatin1String("moved")) {
+        const QString copy = path + QStringLiteral(".by-hand");
+        QVERIFY(QFile::copy(path, copy));
+        QVERIFY(moveDatabaseFileOver(copy, path));
+    } else {
+        QVERIFY(writeFile(path, readFile(byHand)));
+        QVERIFY(FileIdentity::of(path) == identity);
+    }
+    const QString keptTeacher =
+        QLatin1String(how == QLatin1String("moved") ? UNSENT_TEACHER : "Ms By Hand");
 
     window = std::make_unique<MainWindow>();
     QVERIFY(window->unsentChanges.isUnsent());
@@ -208,11 +230,12 @@ void TestUnsentSafety::databasePutInPlaceByHandIsKept()
     QVERIFY(showWindow());
     QTRY_VERIFY_WITH_TIMEOUT(importLanded(), IMPORT_WAIT_MS);
     // Kept in a file, and the unit's copy taken; nothing sent over it.
-    QVERIFY(!teacherNames().contains(QLatin1String(UNSENT_TEACHER)));
+    QVERIFY(!teacherNames().contains(keptTeacher));
     QCOMPARE(keptFiles().size(), 1);
-    QVERIFY(teachersIn(QDir(dataDir()).filePath(keptFiles().first()))
-                .contains(QLatin1String(UNSENT_TEACHER)));
+    QVERIFY(teachersIn(QDir(dataDir()).filePath(keptFiles().first())).contains(keptTeacher));
     QTRY_VERIFY(messageShows(QLatin1String(KEPT_TITLE), keptFiles().first()));
+    // The record only lost track: no other computer is named.
+    QVERIFY(messageShows(QLatin1String(KEPT_TITLE), QStringLiteral("To be safe")));
     QTest::qWait(QUIET_MS);
     QCOMPARE(writes(), QStringLiteral("0"));
 }
