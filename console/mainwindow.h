@@ -283,6 +283,16 @@ private:
     // The paired unit's datagram names its controller: this computer or
     // not; `another`: some other controller (not none).
     void unitNamesController(bool thisComputer, bool another);
+    // The pairing timed out in room layout or station assignment: what was
+    // moved or typed is stored as the mode's Done stores it, before the
+    // log-out leaves the mode, and the teacher is told after the next login.
+    void keepSetupEditsOnLinkLoss();
+    // At the end of a login: the message of edits kept through a pairing
+    // timeout, once.
+    void tellKeptSetupEdits();
+    // The names of the tiles' name edits, stored as station assignment's
+    // Done stores them; false (logged) at the first station not stored.
+    bool storeStationNames();
     void joinSelectedFramesToGroup(QPushButton* button);
     void performanceSingleClick();
     void doubleClickPerformanceButton();
@@ -349,6 +359,10 @@ public:
     bool unitNamesOtherController = false;
     // Why the unit's copy could not be put in place, as the notice says it.
     QString takeFailedCause;
+    // The message for the next login about room-layout or station-assignment
+    // edits that a pairing timeout ended (empty: none).
+    QString keptSetupTitle;
+    QString keptSetupText;
     // When the unit last named this computer as its controller, on
     // pairingClock (monotonic); 0 until it first does, never reset.
     qint64 lastPairingMs = 0;

@@ -136,6 +136,7 @@ void MainWindow::pairingTimerTick()
                 loginSplashForm->ui->stackedWidget->setCurrentWidget(
                     loginSplashForm->ui->connectPage);
             }
+            keepSetupEditsOnLinkLoss();
             logoutTeacher();
         }
         lastTuSequence = 0;
