@@ -218,26 +218,23 @@ void MainWindow::keepSetupEditsOnLinkLoss()
         // As after Done: the copy goes to the unit once one serves this
         // computer again.
         exportDatabaseToTU();
-        keptSetupText =
-            (room ? QStringLiteral("The Teacher Unit stopped answering while you laid out the "
-                                   "room of \u201c%1\u201d. The stations were kept where you "
-                                   "moved them.")
-                  : QStringLiteral("The Teacher Unit stopped answering while you typed the "
-                                   "names of \u201c%1\u201d. The names were kept as you typed "
-                                   "them."))
-                .arg(className);
+        keptSetupText = (room ? QStringLiteral("The link to the Teacher Unit was lost. The "
+                                               "stations of \u201c%1\u201d were kept where you "
+                                               "moved them.")
+                              : QStringLiteral("The link to the Teacher Unit was lost. The names "
+                                               "typed for \u201c%1\u201d were kept."))
+                            .arg(className);
         return;
     }
     qWarning() << "pairing timeout:" << (room ? "the room layout" : "the student names")
                << "could not be stored and are lost";
-    keptSetupText =
-        (room ? QStringLiteral("The Teacher Unit stopped answering while you laid out the room "
-                               "of \u201c%1\u201d, and the places could not be saved (is the "
-                               "disk full?). Please lay out the room again.")
-              : QStringLiteral("The Teacher Unit stopped answering while you typed the names "
-                               "of \u201c%1\u201d, and they could not be saved (is the disk "
-                               "full?). Please type them again."))
-            .arg(className);
+    keptSetupText = (room ? QStringLiteral("The link to the Teacher Unit was lost, and the room "
+                                           "of \u201c%1\u201d could not be saved. Please lay "
+                                           "it out again.")
+                          : QStringLiteral("The link to the Teacher Unit was lost, and the names "
+                                           "typed for \u201c%1\u201d could not be saved. Please "
+                                           "type them again."))
+                        .arg(className);
 }
 
 void MainWindow::tellKeptSetupEdits()

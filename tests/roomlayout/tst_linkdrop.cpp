@@ -241,11 +241,11 @@ void TestLinkDrop::editsKeptThroughTheTimeout()
     QTRY_VERIFY(message->isVisible());
     QCOMPARE(message->ui->label_2->text(),
              names ? QStringLiteral("Station Assignment") : QStringLiteral("Room Layout"));
-    QVERIFY2(message->ui->helpLabel->text().contains(QStringLiteral("\u201cBand\u201d")),
-             qPrintable(message->ui->helpLabel->text()));
-    QVERIFY2(message->ui->helpLabel->text().contains(names ? QStringLiteral("names were kept")
-                                                           : QStringLiteral("stations were kept")),
-             qPrintable(message->ui->helpLabel->text()));
+    QCOMPARE(message->ui->helpLabel->text(),
+             names ? QStringLiteral("The link to the Teacher Unit was lost. The names typed for "
+                                    "\u201cBand\u201d were kept.")
+                   : QStringLiteral("The link to the Teacher Unit was lost. The stations of "
+                                    "\u201cBand\u201d were kept where you moved them."));
     message->ui->okButton->click();
     window->logoutTeacher();
     login->ui->stackedWidget->setCurrentWidget(login->ui->teacherPage);
