@@ -219,6 +219,8 @@ void TestLinkDrop::editsKeptThroughTheTimeout()
     QCOMPARE(localEdits(names), edited);
     QCOMPARE(window->ui->footerStackedWidget->currentWidget(), window->ui->footerPlayPage);
     QVERIFY(window->unsentChanges.isUnsent());
+    // Its export waits for a unit, as any unsent change does.
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
     QTest::qWait(int(qMax<qint64>(0, SILENCE_MS - silence.elapsed())));
     // Nothing is told while nobody is logged in.
     QVERIFY(window->helpDialogForm->isHidden());
@@ -256,9 +258,7 @@ void TestLinkDrop::editsKeptThroughTheTimeout()
 
 void TestLinkDrop::chosenLogoutDropsTheEdits_data()
 {
-    QTest::addColumn<bool>("names");
-    QTest::newRow("names typed in station assignment") << true;
-    QTest::newRow("a tile moved in room layout") << false;
+    editsKeptThroughTheTimeout_data();
 }
 
 void TestLinkDrop::chosenLogoutDropsTheEdits()
