@@ -45,20 +45,34 @@ public:
     // The rows of the file at `path`; nothing when it cannot be opened.
     static std::optional<QVector<QStringList>> readRows(const QString& path);
 
-    // The rows of a file's bytes: the text before the first NUL byte, as
-    // UTF-8, without carriage returns, one row per line and one more, empty
-    // row for the end of the text.
-    static QVector<QStringList> rowsFromBytes(const QByteArray& bytes);
+    // How a file's bytes were read: the text's encoding and the separator
+    // of its fields.
+    struct Reading {
+        bool windows1252 = false; // not UTF-8: read as Windows-1252
+        QChar separator = QLatin1Char(',');
+    };
 
-    // The fields of one line: split at commas outside double quotes, the
-    // quotes themselves dropped; everything else is kept as it stands.
-    static QStringList fieldsFromLine(const QString& line);
+    // The rows of a file's bytes: the text before the first NUL byte, as
+    // UTF-8 (a byte-order mark dropped) or, when those bytes are no UTF-8,
+    // as Windows-1252 (what a spreadsheet's plain CSV is on Western
+    // Windows; logged); without carriage returns, one row per line and one
+    // more, empty row for the end of the text. The fields are separated by
+    // commas, or by semicolons when the lines of the class cells hold
+    // semicolons and no commas (outside quotes), as a spreadsheet writes
+    // them under German, French, Czech or Polish settings.
+    static QVector<QStringList> rowsFromBytes(const QByteArray& bytes, Reading* reading = nullptr);
+
+    // The fields of one line: split at the separator outside double quotes,
+    // the quotes themselves dropped; everything else is kept as it stands.
+    static QStringList fieldsFromLine(const QString& line, QChar separator = QLatin1Char(','));
 
     // Field `field` of row `row`, or an empty text when the file is too short
     // to have it.
     static QString cell(const QVector<QStringList>& rows, int row, int field);
 
     // The class the rows describe; nothing when any of the three class cells
-    // is missing. Missing station rows and fields read as empty cells.
+    // is missing. Missing station rows and fields read as empty cells. The
+    // type, split and port cells are read without the blanks at their ends
+    // (a spreadsheet keeps "Music " as typed); the names stay as typed.
     static std::optional<CsvClassList> classFromRows(const QVector<QStringList>& rows);
 };

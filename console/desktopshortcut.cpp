@@ -60,9 +60,11 @@ bool createDesktopShortcut(const char* aliasPath, const char* targetPath)
                                          "Name=%1\n"
                                          "Exec=%2\n"
                                          "TryExec=%3\n"
+                                         "Icon=%4\n"
                                          "Terminal=false\n"
                                          "Categories=Education;Audio;\n")
-                              .arg(stringValue(name), execArgument(target), stringValue(target));
+                              .arg(stringValue(name), execArgument(target), stringValue(target),
+                                   QLatin1String(PROGRAM_ICON_NAME));
 
     QSaveFile file(alias);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -76,4 +78,19 @@ bool createDesktopShortcut(const char* aliasPath, const char* targetPath)
                                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                             QFileDevice::ExeOther);
+}
+
+QString installedProgramPath()
+{
+#ifdef ZO_INSTALLED_PROGRAM
+    return QString::fromUtf8(ZO_INSTALLED_PROGRAM);
+#else
+    return QString();
+#endif
+}
+
+QString desktopShortcutTarget(const QString& running, const QString& installed)
+{
+    const QFileInfo program(installed);
+    return !installed.isEmpty() && program.isFile() && program.isExecutable() ? installed : running;
 }

@@ -25,9 +25,15 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         MainWindow window(nullptr, controlSocket);
-        window.resize(window.minimumSize());
-        window.show();
-        result = app.exec();
+        if (!window.startupFailure.isEmpty()) {
+            // Nothing was read or written: the teacher is told why.
+            result = tellStartupProblem(QStringLiteral("Cannot Open the Database"),
+                                        window.startupFailure);
+        } else {
+            window.resize(window.minimumSize());
+            window.show();
+            result = app.exec();
+        }
         qDebug().nospace() << "exit called: " << result;
     }
     // A database that could not be opened ends the loop with a failure

@@ -3,7 +3,6 @@
 #include "console/helpdialogform.h"
 #include "console/roomsurround.h"
 #include "console/settingsmenu.h"
-#include "console/startupmessage.h"
 #include "console/studentbox.h"
 #include "console/teacherchangeform.h"
 #include "console/volumemenu.h"
@@ -105,16 +104,8 @@ MainWindow::MainWindow(QWidget* parent, QUdpSocket* boundControlSocket)
         // nothing is sent or taken before the program ends.
         startupFailure = startupFailureText(db->lastOpening());
         qWarning().noquote() << "start-up: the database cannot be used:" << startupFailure;
-        // Queued, so that it is told and ends the event loop as soon as it
-        // starts, with a failure status for whoever started the program.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                hide();
-                QCoreApplication::exit(
-                    tellStartupProblem(QStringLiteral("Cannot Open the Database"), startupFailure));
-            },
-            Qt::QueuedConnection);
+        // The start-up tells it and ends with a failure status, without
+        // showing the window.
     }
     watchDatabaseChanges();
 

@@ -319,6 +319,16 @@ private:
     // taken, nothing sent over it, and the import waits for the next
     // pairing.
     void refuseUnitCopy(ImageStamp unitImage, const BackupCheck& check);
+    // The pairing timed out in room layout or station assignment: what was
+    // moved or typed is stored as the mode's Done stores it, before the
+    // log-out leaves the mode, and the teacher is told after the next login.
+    void keepSetupEditsOnLinkLoss();
+    // At the end of a login: the message of edits kept through a pairing
+    // timeout, once.
+    void tellKeptSetupEdits();
+    // The names of the tiles' name edits, stored as station assignment's
+    // Done stores them; false (logged) at the first station not stored.
+    bool storeStationNames();
     void joinSelectedFramesToGroup(QPushButton* button);
     void performanceSingleClick();
     void doubleClickPerformanceButton();
@@ -392,6 +402,10 @@ public:
     bool importWaitsForPairing = false;
     // When a firmware transfer last ended, on pairingClock; 0: none yet.
     qint64 firmwareEndedMs = 0;
+    // The message for the next login about room-layout or station-assignment
+    // edits that a pairing timeout ended (empty: none).
+    QString keptSetupTitle;
+    QString keptSetupText;
     // When the unit last named this computer as its controller, on
     // pairingClock (monotonic); 0 until it first does, never reset.
     qint64 lastPairingMs = 0;
@@ -401,8 +415,9 @@ public:
     QString availableFirmwareVersion;
     int performanceState = 0;
     QTimer performanceClickTimer;
-    // Why the database could not be opened at start-up (told, then the
-    // program ends); empty when it opened.
+    // Why the database could not be opened at start-up, for the start-up to
+    // tell before the program ends (the window is not shown, nothing is
+    // paired or sent); empty when it opened.
     QString startupFailure;
     std::unique_ptr<Ui_MainWindow> ui;
     std::unique_ptr<TavikDatabaseInterface> db;

@@ -192,6 +192,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched->property("showDialogStacked").toBool()) {
             auto* parent = watched->property("showDialogStacked_parent").value<QObject*>();
             if (parent != nullptr) {
+                // Usable again, whichever dialog it is: most have no show
+                // handler of their own that would enable them, and a wizard
+                // left disabled under a notice could only be quit.
+                if (auto* dialog = qobject_cast<QWidget*>(parent)) {
+                    dialog->setEnabled(true);
+                }
                 QShowEvent show;
                 QCoreApplication::sendEvent(parent, &show);
             }

@@ -11,8 +11,10 @@
 #include "ui_settingsmenu.h"
 #include "ui_studentbox.h"
 
+#include <QDebug>
 #include <QLatin1String>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -155,7 +157,7 @@ void MainWindow::enterStationAssignmentMode()
     }
 }
 
-void MainWindow::on_stationAssignmentDoneButton_clicked()
+bool MainWindow::storeStationNames()
 {
     const QVector<StudentBox*> boxes = visibleStudentBoxes_();
     for (const StudentBox* box : boxes) {
@@ -166,15 +168,24 @@ void MainWindow::on_stationAssignmentDoneButton_clicked()
                                               nameToStore(box->ui->studentNameEditSplit_1))
                 : db->updateStudentName(box->stationId, nameToStore(box->ui->studentNameEdit));
         if (!stored) {
-            // The mode stays with the names as typed, so Done can be tried
-            // again; the unit keeps the names it has.
             qWarning() << "station assignment: the names of station {" << box->stationId
-                       << "} were not stored; the mode stays with the names as typed, nothing "
-                          "is sent";
-            showSimpleDialog(QString::fromLatin1(NAMES_NOT_SAVED_TITLE),
-                             QString::fromLatin1(NAMES_NOT_SAVED_TEXT), [] {});
-            return;
+                       << "} were not stored";
+            return false;
         }
+    }
+    return true;
+}
+
+void MainWindow::on_stationAssignmentDoneButton_clicked()
+{
+    if (!storeStationNames()) {
+        // The mode stays with the names as typed, so Done can be tried
+        // again; the unit keeps the names it has.
+        qWarning() << "station assignment: the mode stays with the names as typed, nothing is "
+                      "sent";
+        showSimpleDialog(QString::fromLatin1(NAMES_NOT_SAVED_TITLE),
+                         QString::fromLatin1(NAMES_NOT_SAVED_TEXT), [] {});
+        return;
     }
     if (!exportDatabaseToTU()) {
         // Stored here, but not on the unit, from which the next console to
@@ -185,4 +196,57 @@ void MainWindow::on_stationAssignmentDoneButton_clicked()
         return;
     }
     on_doneButton_clicked();
+}
+
+void MainWindow::keepSetupEditsOnLinkLoss()
+{
+    // The footer tells the modes apart: the title bar shows the room-setup
+    // page during the first run's wizard too.
+    const QWidget* footer = ui->footerStackedWidget->currentWidget();
+    const bool room = footer == ui->footerRoomLayoutPage;
+    if (!room && footer != ui->stationAssignmentPage) {
+        return;
+    }
+    // Not the teacher's choice, unlike a log-out: leaving the mode would
+    // drop every tile moved and name typed.
+    const bool stored = room ? saveStations() : storeStationNames();
+    const QString className = db->getClass(classId).first.name;
+    keptSetupTitle = QString::fromLatin1(room ? LAYOUT_NOT_SAVED_TITLE : NAMES_NOT_SAVED_TITLE);
+    if (stored) {
+        qInfo() << "pairing timeout:" << (room ? "the room layout" : "the student names")
+                << "kept; the copy for the unit waits for it";
+        // As after Done: the copy goes to the unit once one serves this
+        // computer again.
+        exportDatabaseToTU();
+        keptSetupText = (room ? QStringLiteral("The link to the Teacher Unit was lost. The "
+                                               "stations of \u201c%1\u201d were kept where you "
+                                               "moved them.")
+                              : QStringLiteral("The link to the Teacher Unit was lost. The names "
+                                               "typed for \u201c%1\u201d were kept."))
+                            .arg(className);
+        return;
+    }
+    qWarning() << "pairing timeout:" << (room ? "the room layout" : "the student names")
+               << "could not be stored and are lost";
+    keptSetupText = (room ? QStringLiteral("The link to the Teacher Unit was lost, and the room "
+                                           "of \u201c%1\u201d could not be saved. Please lay "
+                                           "it out again.")
+                          : QStringLiteral("The link to the Teacher Unit was lost, and the names "
+                                           "typed for \u201c%1\u201d could not be saved. Please "
+                                           "type them again."))
+                        .arg(className);
+}
+
+void MainWindow::tellKeptSetupEdits()
+{
+    if (keptSetupText.isEmpty()) {
+        return;
+    }
+    const QString title = keptSetupTitle;
+    const QString text = keptSetupText;
+    keptSetupTitle.clear();
+    keptSetupText.clear();
+    // Once the login's road is done: over whatever it shows (a wizard of a
+    // new class), not under it.
+    QTimer::singleShot(0, this, [this, title, text] { showSimpleDialog(title, text, [] {}); });
 }

@@ -58,6 +58,7 @@ void MainWindow::loginAsTeacher(int teacherId, int classId, bool noWizard)
     setPracticeIconBasedOnType();
     // The next datagram from the unit places the stations present.
     lastHealthyMask = 0;
+    tellKeptSetupEdits();
 }
 
 bool MainWindow::copyRoomLayoutFromDefaultClass(int classId)

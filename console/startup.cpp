@@ -176,7 +176,8 @@ void prepareUserDataDirectory()
         QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
     if (!desktop.isEmpty() && QDir(desktop).exists()) {
         const QString alias = desktop + QLatin1Char('/') + desktopAliasFileName();
-        createDesktopShortcut(alias.toUtf8().constData(), aliasTarget().toUtf8().constData());
+        createDesktopShortcut(alias.toUtf8().constData(),
+                              desktopShortcutTarget(aliasTarget()).toUtf8().constData());
     }
     QFile markerFile(marker);
     if (markerFile.open(QIODevice::ReadWrite)) {

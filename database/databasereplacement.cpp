@@ -6,21 +6,6 @@
 #include <QFileInfo>
 #include <utility>
 
-namespace {
-
-// What the engine may leave beside a file that was only read: a read-only
-// opening of a database in write-ahead-log mode makes its log and index.
-constexpr const char* READ_SIDE_FILE_SUFFIXES[] = {"-wal", "-shm"};
-
-void removeReadSideFiles(const QString& path)
-{
-    for (const char* suffix : READ_SIDE_FILE_SUFFIXES) {
-        QFile::remove(path + QLatin1String(suffix));
-    }
-}
-
-} // namespace
-
 DatabaseReplacement::DatabaseReplacement(QString databasePath)
     : databasePath(std::move(databasePath))
 {
@@ -61,7 +46,6 @@ bool DatabaseReplacement::stageFile(const QString& source)
 bool DatabaseReplacement::checkStaged()
 {
     checked = checkBackupFile(candidate);
-    removeReadSideFiles(candidate);
     if (!checked.accepted()) {
         why = checked.reason;
         if (candidateWritten) {

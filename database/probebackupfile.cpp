@@ -2,9 +2,12 @@
 
 #include "database/sqliteresult.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -112,6 +115,16 @@ QString BackupCheck::teacherText() const
 
 BackupCheck checkBackupFile(const QString& path)
 {
+    // A read-only opening of a file kept with a write-ahead log makes the
+    // log and its index beside it, and leaves them: a teacher's backup file
+    // stays one file, and what this check made goes with it.
+    QStringList madeHere;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(side)) {
+            madeHere.append(side);
+        }
+    }
     BackupCheck check;
     {
         QSqlDatabase connection =
@@ -123,6 +136,9 @@ BackupCheck checkBackupFile(const QString& path)
     }
     // No handle of the connection is left, so it goes without a warning.
     QSqlDatabase::removeDatabase(QLatin1String(PROBE_CONNECTION));
+    for (const QString& side : madeHere) {
+        QFile::remove(side);
+    }
     return check;
 }
 

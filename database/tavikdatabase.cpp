@@ -472,6 +472,13 @@ bool TavikDatabase::backupDatabaseToFile(QString path) const
             const int stepResult = sqlite3_backup_step(backup, -1);
             const int finishResult = sqlite3_backup_finish(backup);
             whole = stepResult == SQLITE_DONE && finishResult == SQLITE_OK;
+            // The pages copied include the source's header, which marks the
+            // file as one kept with a write-ahead log. Whoever opened the copy
+            // then (the check of a backup, the restore, another program)
+            // would make a log and its index beside it, and a read-only
+            // opener would leave them there: the copy is to be one file that
+            // can be carried away. Its header is set back here, once.
+            whole = whole && setRollbackJournal(destination);
         } else {
             qWarning() << "backupDatabaseToFile: cannot copy into" << path << ":"
                        << sqlite3_errmsg(destination);

@@ -149,6 +149,7 @@ void MainWindow::pairingTimerTick()
                 loginSplashForm->ui->stackedWidget->setCurrentWidget(
                     loginSplashForm->ui->connectPage);
             }
+            keepSetupEditsOnLinkLoss();
             logoutTeacher();
         }
         lastTuSequence = 0;

@@ -2,6 +2,7 @@
 
 #include "console/mainwindow.h"
 #include "database/class.h"
+#include "database/tavikdatabase.h"
 #include "screens/settingsexpanded.h"
 #include "ui_loginaddclassform.h"
 
@@ -27,21 +28,39 @@ void LoginAddClassForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+QString LoginAddClassForm::whyNoClassAdded(int teacherId)
+{
+    int classes = 0;
+    mw->db->forEachClass(teacherId, [&classes](const Class&) { ++classes; });
+    if (classes >= TavikDatabase::MAX_CLASSES_PER_TEACHER) {
+        return QStringLiteral("This teacher already has %1 classes, the most a teacher can "
+                              "have. Delete a class first.")
+            .arg(TavikDatabase::MAX_CLASSES_PER_TEACHER);
+    }
+    return QStringLiteral("The class could not be saved on this computer (is the disk full?).");
+}
+
 void LoginAddClassForm::on_classAddButton_clicked()
 {
     // Blanks count and nothing is trimmed: the name is stored as typed. At
     // the database's limit it refuses (and logs) and the dialog still closes.
     const QString name = ui->classNameLineEdit->text();
+    int added = -1;
     if (!name.isEmpty()) {
         // A new class teaches music to one student a station; the settings
         // panel changes both later.
-        mw->addClass(name, teacherId, Class::MUSIC_TYPE, 0);
+        added = mw->addClass(name, teacherId, Class::MUSIC_TYPE, 0);
         mw->exportDatabaseToTU();
         mw->hideDialog(this);
     }
     ui->classNameLineEdit->clear();
     if (!property("fromlogin").toBool()) {
         mw->showDialog(mw->settingsExpanded);
+    }
+    // Once the dialog is closed and the panel back: a message stacked over
+    // the panel goes when the panel is hidden.
+    if (added == 0) {
+        mw->showSimpleDialog(QStringLiteral("New Class"), whyNoClassAdded(teacherId), [] {});
     }
 }
 

@@ -19,6 +19,10 @@ public:
     explicit LoginAddClassForm(QWidget* parent = nullptr);
     ~LoginAddClassForm() override;
 
+    // Why the database added no class for the teacher, as a message tells it
+    // (it refuses a ninth class, and a write that fails).
+    static QString whyNoClassAdded(int teacherId);
+
 protected:
     // An empty name field with the keyboard focus, however the dialog was
     // last closed.

@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -398,7 +399,12 @@ void LoginSplashForm::on_systemBackupButton_clicked()
                            "and try again.")
                 .arg(path),
             [] {});
+        return;
     }
+    mw->showSimpleDialog(QStringLiteral("Backup saved"),
+                         QStringLiteral("The database was backed up to \u201c%1\u201d.")
+                             .arg(QFileInfo(path).fileName()),
+                         [] {});
 }
 
 void LoginSplashForm::on_firmwareUpdateButton_clicked()

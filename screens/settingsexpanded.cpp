@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHideEvent>
 #include <QLineEdit>
@@ -297,11 +298,25 @@ void SettingsExpanded::on_csvClassImportButton_clicked()
     const QString path =
         FileDialogs::getOpenFileName(this, QStringLiteral("Import Class from CSV"), QString(),
                                      QStringLiteral("CSV Files (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
     const std::optional<QVector<QStringList>> rows = CsvClassFile::readRows(path);
     if (!rows) {
+        qWarning().noquote() << "CSV class import refused: the file" << path
+                             << "cannot be opened; nothing was imported";
+        importRefused(QStringLiteral("The file \u201c%1\u201d could not be opened. Check that "
+                                     "it is still there and that you may open it.")
+                          .arg(QFileInfo(path).fileName()));
         return;
     }
     csvLinesToClass(*rows, mw->currentTeacherId());
+}
+
+void SettingsExpanded::importRefused(const QString& cause)
+{
+    mw->showSimpleDialog(QString::fromLatin1(IMPORT_TITLE),
+                         cause + QStringLiteral(" Nothing was imported."), [] {});
 }
 
 void SettingsExpanded::namesNotImported(const QString& className)
@@ -405,12 +420,15 @@ void SettingsExpanded::csvLinesToClass(QVector<QStringList> rows, int teacherId)
     if (!list) {
         qWarning() << "CSV class import refused: the file has no class name, type or split cell "
                       "(third field of lines 5 to 7); nothing was imported";
+        importRefused(QStringLiteral("This file is not a class list: the class name, type and "
+                                     "split belong in column C of lines 5, 6 and 7."));
         return;
     }
 
     const int classId = mw->addClass(list->name, teacherId, list->type, list->split);
     if (classId == 0) {
         // Refused by the database (and logged there): nothing more is written.
+        importRefused(LoginAddClassForm::whyNoClassAdded(teacherId));
         return;
     }
     databaseChanged();

@@ -39,6 +39,9 @@ public:
     // Tells the teacher that the class from a class list has its default
     // names only.
     void namesNotImported(const QString& className);
+    // Tells the teacher why a class list was not imported (`cause`, a
+    // sentence or two); nothing of it was stored.
+    void importRefused(const QString& cause);
 
     // The panel, its dialogs or the import wrote to the database: the unit's
     // copy must follow when the panel is left.

@@ -39,6 +39,8 @@ private slots:
     void cleanup();
 
     void backup();
+    void copiesStandAlone_data();
+    void copiesStandAlone();
     void backupCancelled();
     void backupThatCannotBeWritten();
     void backupOverAnOlderBackupThatFails();
@@ -149,12 +151,53 @@ void TestAboutPage::backup()
     QCOMPARE(requests.at(0).parent, static_cast<QWidget*>(login()));
     QVERIFY(requests.at(0).directory.isEmpty());
     QVERIFY(requests.at(0).filter.isEmpty());
-    // A whole copy that opens on its own; nothing else happens.
+    // A whole copy that opens on its own; nothing goes to the unit.
     QCOMPARE(snapshotOfFile(path), snapshot());
     QVERIFY(snapshotOfFile(path).contains(QStringLiteral("teacher:2|Ms Alba|0")));
-    QVERIFY(window->helpDialogForm->isHidden());
     QVERIFY(!exportStarted());
     QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->aboutPage);
+    // The teacher is told where it went.
+    verifyMessage(QStringLiteral("Backup saved"),
+                  QStringLiteral("The database was backed up to \u201cMonday backup.db\u201d."));
+    QCOMPARE(window->helpDialogForm->ui->helpLabel->textFormat(), Qt::PlainText);
+    window->helpDialogForm->ui->okButton->click();
+    QVERIFY(window->helpDialogForm->isHidden());
+}
+
+void TestAboutPage::copiesStandAlone_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("the About page's backup") << true;
+    QTest::newRow("the export copy for the unit") << false;
+}
+
+void TestAboutPage::copiesStandAlone()
+{
+    QFETCH(bool, backup);
+    window->db->addTeacher(QStringLiteral("Ms Alba")); // still in the write-ahead log
+    const QString path = backup ? location->filePath(QStringLiteral("backup.db")) : exportPath();
+    if (backup) {
+        answerDialogWith(path);
+        login()->ui->systemBackupButton->click();
+        verifyMessage(QStringLiteral("Backup saved"),
+                      QStringLiteral("The database was backed up to \u201cbackup.db\u201d."));
+    } else {
+        // No unit is paired: the copy is made, checked and waits.
+        QVERIFY(window->exportDatabaseToTU());
+    }
+    const auto beside = [&path] {
+        return QDir(QFileInfo(path).absolutePath())
+            .entryList({QFileInfo(path).fileName() + QStringLiteral("-*")}, QDir::Files);
+    };
+    // Made and checked (the check opens it), and nothing left beside it.
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(beside(), QStringList());
+    // The restore's check, or any program, opening it later leaves nothing
+    // either.
+    QVERIFY(probeBackupFile(path));
+    QCOMPARE(beside(), QStringList());
+    QVERIFY(snapshotOfFile(path).contains(QStringLiteral("teacher:2|Ms Alba|0")));
+    QCOMPARE(beside(), QStringList());
 }
 
 void TestAboutPage::backupCancelled()

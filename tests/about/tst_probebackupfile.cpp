@@ -63,6 +63,27 @@ bool TestProbeBackupFile::make(const QString& kind, const QString& path)
         database.closeDatabase();
         return true;
     }
+    if (kind == QLatin1String("kept with a write-ahead log")) {
+        // As a copy of the program's own database is, unless its header was
+        // set back: whoever opens it makes a log and an index beside it.
+        if (!writeDatabaseFile(path, version12Schema() + schoolRows(), 12)) {
+            return false;
+        }
+        bool wal = false;
+        {
+            QSqlDatabase file =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            file.setDatabaseName(path);
+            if (file.open()) {
+                QSqlQuery query(file);
+                wal = query.exec(QStringLiteral("PRAGMA journal_mode = WAL;")) && query.next() &&
+                      query.value(0).toString() == QLatin1String("wal");
+                file.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        return wal && !QFile::exists(path + QStringLiteral("-wal"));
+    }
     if (kind == QLatin1String("version 11")) {
         return writeDatabaseFile(path, version11Schema(), 11);
     }
@@ -130,6 +151,8 @@ void TestProbeBackupFile::probe_data()
     QTest::newRow("a backup this program wrote") << "backup" << Refusal::None << "";
     QTest::newRow("version 11, converted on opening") << "version 11" << Refusal::None << "";
     QTest::newRow("version 12 with a school") << "version 12 with a school" << Refusal::None << "";
+    QTest::newRow("kept with a write-ahead log")
+        << "kept with a write-ahead log" << Refusal::None << "";
     QTest::newRow("empty teacher table") << "no teacher" << Refusal::NoTeacher << "no teacher";
     QTest::newRow("zero bytes") << "zero bytes" << Refusal::NotADatabase << "schema version 0";
     QTest::newRow("a text file") << "text" << Refusal::NotADatabase << "not a database";
@@ -171,8 +194,11 @@ void TestProbeBackupFile::probe()
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("testDBValid")));
     QCOMPARE(QSqlDatabase::connectionNames(), connections);
     QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("still in use")));
-    // Read-only: the file is as it was (a missing one stays missing).
+    // Read-only: the file is as it was (a missing one stays missing), and
+    // nothing is left beside it.
     QCOMPARE(readBytes(path), before);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
     QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
 }
 

@@ -12,6 +12,8 @@ class TestCsvClassFile : public QObject {
 private slots:
     void rowsFromBytes_data();
     void rowsFromBytes();
+    void encodingAndSeparator_data();
+    void encodingAndSeparator();
     void fieldsFromLine_data();
     void fieldsFromLine();
     void readRows();
@@ -84,6 +86,96 @@ void TestCsvClassFile::rowsFromBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(Rows, rows);
     QCOMPARE(CsvClassFile::rowsFromBytes(bytes), rows);
+}
+
+namespace {
+
+// The form's first lines, the class cells in the third field, and one
+// station line, each joined by `separator`.
+QByteArray formText(const char* separator, const QByteArray& name, const QByteArray& station)
+{
+    QByteArrayList lines{"Class list", "", "", ""};
+    lines << QByteArrayList{"", "Class name", name}.join(separator)
+          << QByteArrayList{"", "Type", "Music"}.join(separator)
+          << QByteArrayList{"", "Split", "no"}.join(separator) << ""
+          << "" << station;
+    return lines.join("\n") + "\n";
+}
+
+} // namespace
+
+void TestCsvClassFile::encodingAndSeparator_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");     // row 4, field 2
+    QTest::addColumn<QStringList>("line"); // row 9
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("windows1252");
+
+    const QString franzoesisch = QString::fromUtf8("Franz\xC3\xB6sisch 8c");
+    const QString amelie = QString::fromUtf8("Am\xC3\xA9lie Lef\xC3\xA8vre");
+    QTest::newRow("commas, UTF-8")
+        << formText(",", "Franz\xC3\xB6sisch 8c", ";1;Am\xC3\xA9lie Lef\xC3\xA8vre") << franzoesisch
+        << QStringList{";1;" + amelie} << "," << false;
+    QTest::newRow("UTF-8 with its byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") +
+               formText(",", "Franz\xC3\xB6sisch 8c", ",1,Am\xC3\xA9lie Lef\xC3\xA8vre")
+        << franzoesisch << QStringList{"", "1", amelie} << "," << false;
+    // What a spreadsheet writes under German, French, Czech or Polish
+    // settings; a comma in a name is quoted there.
+    QTest::newRow("semicolons")
+        << formText(";", "Franz\xC3\xB6sisch 8c", ";1;\"Lef\xC3\xA8vre, Am\xC3\xA9lie\";;;1b;x")
+        << franzoesisch
+        << QStringList{"",   "1", QString::fromUtf8("Lef\xC3\xA8vre, Am\xC3\xA9lie"), "", "",
+                       "1b", "x"}
+        << ";" << false;
+    QTest::newRow("semicolons, a comma quoted in a class cell")
+        << formText(";", "\"Music, Year 7\"", ";1;Ana") << "Music, Year 7"
+        << QStringList{"", "1", "Ana"} << ";" << false;
+    QTest::newRow("commas, a semicolon in the class name")
+        << formText(",", "Band; Year 7", ",1,Ana") << "Band; Year 7" << QStringList{"", "1", "Ana"}
+        << "," << false;
+    QTest::newRow("a semicolon quoted in a comma file")
+        << formText(",", "\"Band; 7\"", ",1,Ana") << "Band; 7" << QStringList{"", "1", "Ana"} << ","
+        << false;
+    // A spreadsheet's plain "CSV" on Western Windows: ö, é and è as one byte
+    // each, and the euro sign and curly quotes of Windows-1252.
+    QTest::newRow("Windows-1252")
+        << formText(",", "Franz\xF6sisch 8c", ",1,Am\xE9lie Lef\xE8vre \x80 \x93x\x94")
+        << franzoesisch
+        << QStringList{"", "1",
+                       amelie + QString::fromUtf8(" \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D")}
+        << "," << true;
+    QTest::newRow("Windows-1252 with semicolons")
+        << formText(";", "Franz\xF6sisch 8c", ";1;Am\xE9lie Lef\xE8vre") << franzoesisch
+        << QStringList{"", "1", amelie} << ";" << true;
+    QTest::newRow("UTF-8 cut in the middle of a character")
+        << formText(",", "Band", ",1,Ana") + QByteArray("\xC3") << "Band"
+        << QStringList{"", "1", "Ana"} << "," << true;
+}
+
+void TestCsvClassFile::encodingAndSeparator()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QStringList, line);
+    QFETCH(QString, separator);
+    QFETCH(bool, windows1252);
+
+    if (windows1252) {
+        // The log says how the file was read.
+        QTest::ignoreMessage(QtInfoMsg,
+                             "CSV class import: the file is not UTF-8; it is read as Windows-1252");
+    }
+    CsvClassFile::Reading reading;
+    const Rows rows = CsvClassFile::rowsFromBytes(bytes, &reading);
+    QCOMPARE(CsvClassFile::cell(rows, CsvClassFile::NAME_ROW, CsvClassFile::CLASS_FIELD), name);
+    QCOMPARE(rows.value(CsvClassFile::FIRST_STATION_ROW), line);
+    QCOMPARE(QString(reading.separator), separator);
+    QCOMPARE(reading.windows1252, windows1252);
+    const std::optional<CsvClassList> list = CsvClassFile::classFromRows(rows);
+    QVERIFY(list.has_value());
+    QCOMPARE(list->type, QStringLiteral("music"));
 }
 
 void TestCsvClassFile::fieldsFromLine_data()
@@ -167,11 +259,18 @@ void TestCsvClassFile::classCells_data()
                                                  << ""
                                                  << "x"
                                                  << "music" << 0;
-    QTest::newRow("yes with a blank: whole stations") << "x"
-                                                      << "music"
-                                                      << "yes "
-                                                      << "x"
-                                                      << "music" << 0;
+    // A spreadsheet keeps blanks typed after a word; the cells are read
+    // without them.
+    QTest::newRow("blanks around type and split") << "x"
+                                                  << "Music "
+                                                  << " Yes\t"
+                                                  << "x"
+                                                  << "music" << 1;
+    QTest::newRow("blanks around language and no") << "x"
+                                                   << "  Language"
+                                                   << "no "
+                                                   << "x"
+                                                   << "language" << 0;
     QTest::newRow("other type kept, lower-cased")
         << "x"
         << "Choir Ä"
@@ -220,8 +319,11 @@ void TestCsvClassFile::stationLines_data()
         << "yes" << QStringList{"12", "Ana", "12", "Ben"} << QStringList{"1", "Ana", "1", "Ben"};
     QTest::newRow("split: empty ports stay empty")
         << "yes" << QStringList{"", "Ana", "", ""} << QStringList{"", "Ana", "", ""};
-    QTest::newRow("names with blanks kept")
-        << "no" << QStringList{" 4", " Ana ", "", ""} << QStringList{" 4", " Ana ", "", ""};
+    QTest::newRow("whole: blanks around the port go, names kept")
+        << "no" << QStringList{" 4 ", " Ana ", "", ""} << QStringList{"4", " Ana ", "", ""};
+    QTest::newRow("split: blanks around the seat go before it is cut")
+        << "yes" << QStringList{"1a ", "Ana ", " 1b", " Ben"}
+        << QStringList{"1", "Ana ", "1", " Ben"};
 }
 
 void TestCsvClassFile::stationLines()

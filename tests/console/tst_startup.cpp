@@ -35,6 +35,8 @@ private slots:
     void desktopEntryQuotesTheProgramPath_data();
     void desktopEntryQuotesTheProgramPath();
     void desktopEntryRefusesWhatItCannotWrite();
+    void launcherStartsTheInstalledProgram_data();
+    void launcherStartsTheInstalledProgram();
 
     void firstStartMakesDataDirectoryAliasAndMarker();
     void aliasIsMadeOncePerUser();
@@ -155,6 +157,8 @@ void TestStartup::desktopEntryStartsTheProgram()
              QStringLiteral("\"/opt/zelvor/bin/zelvor-ondrel\""));
     QCOMPARE(keyOf(entry, QStringLiteral("TryExec")),
              QStringLiteral("/opt/zelvor/bin/zelvor-ondrel"));
+    // The icon that `cmake --install` puts into the desktop's icon theme.
+    QCOMPARE(keyOf(entry, QStringLiteral("Icon")), QStringLiteral("zelvor-ondrel"));
     // File managers launch only entries that are executable.
     QVERIFY(QFileInfo(aliasPath()).isExecutable());
 }
@@ -199,6 +203,41 @@ void TestStartup::desktopEntryRefusesWhatItCannotWrite()
     QVERIFY(!createDesktopShortcut(alias.constData(), ""));
 }
 
+void TestStartup::launcherStartsTheInstalledProgram_data()
+{
+    QTest::addColumn<QString>("installed"); // what stands at the installed path
+    QTest::addColumn<bool>("startsInstalled");
+    QTest::newRow("installed") << "program" << true;
+    QTest::newRow("not installed") << "nothing" << false;
+    QTest::newRow("a file that is no program") << "plain file" << false;
+    QTest::newRow("a directory") << "directory" << false;
+    QTest::newRow("the build knows no place") << "no path" << false;
+}
+
+void TestStartup::launcherStartsTheInstalledProgram()
+{
+    QFETCH(QString, installed);
+    QFETCH(bool, startsInstalled);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    QString path = prefix.filePath(QStringLiteral("bin/zelvor-ondrel"));
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    if (installed == QLatin1String("program") || installed == QLatin1String("plain file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (installed == QLatin1String("program")) {
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        }
+    } else if (installed == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (installed == QLatin1String("no path")) {
+        path.clear();
+    }
+    const QString running = QStringLiteral("/home/a/zelvor/build/console/zelvor-ondrel");
+    QCOMPARE(desktopShortcutTarget(running, path), startsInstalled ? path : running);
+}
+
 void TestStartup::firstStartMakesDataDirectoryAliasAndMarker()
 {
     QVERIFY(QDir().mkpath(desktopDirectory()));
@@ -212,7 +251,14 @@ void TestStartup::firstStartMakesDataDirectoryAliasAndMarker()
     QCOMPARE(marker.size(), qint64(0));
     const QString entry = readText(aliasPath());
     QVERIFY2(!entry.isEmpty(), "the desktop entry is made on the first start");
-    QCOMPARE(keyOf(entry, QStringLiteral("TryExec")), QCoreApplication::applicationFilePath());
+    // The installed program where there is one (not on a machine that runs
+    // the tests from their build), else the one that runs.
+    const QFileInfo installed(installedProgramPath());
+    QCOMPARE(keyOf(entry, QStringLiteral("TryExec")),
+             installed.isFile() && installed.isExecutable()
+                 ? installedProgramPath()
+                 : QCoreApplication::applicationFilePath());
+    QCOMPARE(keyOf(entry, QStringLiteral("Icon")), QStringLiteral("zelvor-ondrel"));
 }
 
 void TestStartup::aliasIsMadeOncePerUser()

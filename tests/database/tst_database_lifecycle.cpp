@@ -452,6 +452,33 @@ void TestDatabaseLifecycle::backupOpensReadOnly()
         probe.close();
     }
     QSqlDatabase::removeDatabase("testDBValid");
+
+    // One file to carry away: the copy is not marked as one kept with a
+    // write-ahead log, so neither the check above nor a program that opens
+    // it afterwards leaves a log or its index beside it.
+    const auto sideFiles = [&path] {
+        QStringList found;
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            if (QFileInfo::exists(path + QLatin1String(suffix))) {
+                found << QLatin1String(suffix);
+            }
+        }
+        return found;
+    };
+    QCOMPARE(sideFiles(), QStringList());
+    QCOMPARE(readBytes(path).mid(18, 2), QByteArray("\x01\x01"));
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(path);
+        QVERIFY(reader.open());
+        QCOMPARE(scalar("SELECT count(*) FROM teacher WHERE name = 'Backed Up';", reader), 1);
+        QSqlQuery mode(reader);
+        QVERIFY(mode.exec("PRAGMA journal_mode;") && mode.next());
+        QCOMPARE(mode.value(0).toString(), QStringLiteral("delete"));
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase("reader");
+    QCOMPARE(sideFiles(), QStringList());
 }
 
 void TestDatabaseLifecycle::backupFailures_data()

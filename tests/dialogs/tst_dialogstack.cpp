@@ -17,6 +17,7 @@
 #include "ui_helpdialogform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
+#include "ui_roomlayoutwizardform.h"
 #include "ui_studentbox.h"
 #include "windowfixture.h"
 
@@ -52,6 +53,8 @@ private slots:
     void simpleDialogOverADialog();
     void simpleDialogOverNone();
     void simpleDialogReplacedBeforeOk();
+    void dialogUsableAfterANotice_data();
+    void dialogUsableAfterANotice();
     void resize_data();
     void resize();
     void performanceReleases_data();
@@ -354,11 +357,11 @@ void TestDialogStack::stacked()
     // On top of its siblings.
     QCOMPARE(window->children().last(), stacked);
 
-    // Its hide gives the one underneath one show event, at once; that one is
-    // still disabled (it re-enables itself) and still current.
+    // Its hide gives the one underneath one show event, at once, and leaves
+    // it enabled again and still current.
     stacked->hide();
     QCOMPARE(under->shows, showsBefore + (overADialog ? 1 : 0));
-    QCOMPARE(under->isEnabled(), !overADialog);
+    QVERIFY(under->isEnabled());
     QCOMPARE(window->currentDialog, overADialog ? under : nullptr);
     QVERIFY(!stacked->property("showDialogStacked").isValid());
     QVERIFY(!stacked->property("showDialogStacked_parent").isValid());
@@ -464,6 +467,65 @@ void TestDialogStack::simpleDialogReplacedBeforeOk()
     message->ui->okButton->click();
     QCOMPARE(firstRuns, 0);
     QCOMPARE(secondRuns, 1);
+}
+
+void TestDialogStack::dialogUsableAfterANotice_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("button"); // clicked after the notice's OK
+    for (const auto& [dialog, button] : QVector<std::pair<const char*, const char*>>{
+             {"roomLayoutWizardForm", "welcomePageNextButton"},
+             {"stationAssignmentWizard", "exitWizardButton"},
+             {"wizardCompleteForm", "cancelButton"},
+             {"groupPresetSaveForm", "cancelButton"},
+             {"groupPresetRecallForm", "cancelButton"},
+             {"loginAddTeacherForm", "cancelButton"},
+             {"loginAddClassForm", "cancelButton"},
+             {"teacherChangeForm", "classLoginButton_00"},
+             {"settingsMenu", "teacherClassStudentButton"},
+             {"settingsExpanded", "settingsExpandedDoneButton"},
+         }) {
+        QTest::newRow(dialog) << QString::fromLatin1(dialog) << QString::fromLatin1(button);
+    }
+}
+
+void TestDialogStack::dialogUsableAfterANotice()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, button);
+    room::show(*window, 2);
+    QWidget* under = dialogNamed(dialog);
+    QVERIFY(under != nullptr);
+    // As the login screen opens them; a wizard on its first page.
+    window->loginAddTeacherForm->setProperty("fromlogin", true);
+    window->loginAddClassForm->setProperty("fromlogin", true);
+    window->roomLayoutWizardForm->ui->stackedWidget->setCurrentWidget(
+        window->roomLayoutWizardForm->ui->welcomePage);
+    window->showDialog(under);
+    auto* target = under->findChild<QAbstractButton*>(button);
+    QVERIFY(target != nullptr);
+    QVERIFY(target->isVisible());
+
+    // A notice of another part (an export that did not reach the unit) over it.
+    window->showSimpleDialog(QStringLiteral("Not Yet on the Teacher Unit"), QStringLiteral("..."),
+                             [] {});
+    QVERIFY(!under->isEnabled());
+    mouse::click(window->helpDialogForm->ui->okButton, later());
+    QVERIFY(window->helpDialogForm->isHidden());
+    QVERIFY(under->isEnabled());
+    QCOMPARE(window->currentDialog, under);
+
+    // A click on it does what it says.
+    const QWidget* pageBefore = window->roomLayoutWizardForm->ui->stackedWidget->currentWidget();
+    mouse::click(target, later());
+    if (dialog == QLatin1String("roomLayoutWizardForm")) {
+        QVERIFY(under->isVisible());
+        QVERIFY(window->roomLayoutWizardForm->ui->stackedWidget->currentWidget() != pageBefore);
+    } else if (dialog == QLatin1String("settingsMenu")) {
+        QVERIFY(window->settingsExpanded->isVisible());
+    } else {
+        QVERIFY(under->isHidden());
+    }
 }
 
 void TestDialogStack::resize_data()

@@ -24,6 +24,8 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -43,6 +45,8 @@ private slots:
     void cleanup();
 
     void namesAndExportOnAFullDisk();
+    void startOnAFullDiskChangesNothing();
+    void unitsCopyNotTakenOnAFullDisk();
 
 private:
     // The names of each station of the class, by port, as `database` holds
@@ -50,6 +54,11 @@ private:
     static QMap<int, QStringList> namesByPort(const QSqlDatabase& database, int classId);
     // The names in the tiles' edits, by port.
     QMap<int, QStringList> typedInTheTiles() const;
+    // The unit, holding `teacher` besides the local rows, has paired and
+    // the window has taken its copy; false when it did not.
+    bool pairWithUnitHolding(const QString& teacher);
+    // Every file of the data directory with its bytes.
+    QMap<QString, QByteArray> dataFiles() const;
     // Station assignment is still on, with `typed` in the tiles, and the
     // message dialog says `text`.
     void verifyAssignmentKept(const QMap<int, QStringList>& typed, const QString& text) const;
@@ -278,6 +287,145 @@ void TestFullDisk::namesAndExportOnAFullDisk()
         QCOMPARE(namesByPort(copy, pairs), typed);
         copy.close();
     }
+}
+
+bool TestFullDisk::pairWithUnitHolding(const QString& teacher)
+{
+    window->db->addTeacher(teacher);
+    // A station, so that no first-run wizard opens after the import.
+    if (!window->db->addStudentBox(1, 32, 16, 1)) {
+        return false;
+    }
+    const QString school = temp->filePath(QStringLiteral("school.db"));
+    if (!window->db->backupDatabaseToFile(school)) {
+        return false;
+    }
+    forgetUnsentChanges();
+    if (!unit->start({QStringLiteral("--image"), school})) {
+        return false;
+    }
+    const LoginSplashForm* login = window->loginSplashForm;
+    return QTest::qWaitFor(
+        [this, login] {
+            return unit->status(QStringLiteral("reads")) == QLatin1String("1") &&
+                   window->importTimer == nullptr &&
+                   login->ui->stackedWidget->currentWidget() == login->ui->teacherPage;
+        },
+        UNIT_WAIT_MS);
+}
+
+QMap<QString, QByteArray> TestFullDisk::dataFiles() const
+{
+    QMap<QString, QByteArray> files;
+    const QDir directory(QFileInfo(TavikDatabase::getDBPath(QStringLiteral("ondrel.db"))).path());
+    for (const QString& name : directory.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(directory.filePath(name));
+        files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+    }
+    return files;
+}
+
+void TestFullDisk::startOnAFullDiskChangesNothing()
+{
+    QVERIFY(pairWithUnitHolding(QStringLiteral("Ms Unit")));
+    // A change the unit has not got, and the program closed as it should.
+    window->db->addTeacher(QStringLiteral("Mr Unsent"));
+    QVERIFY(window->unsentChanges.isUnsent());
+    database = nullptr;
+    window.reset();
+    const QMap<QString, QByteArray> before = dataFiles();
+    QVERIFY(before.contains(QStringLiteral("ondrel.db")));
+    QVERIFY(!before.contains(QStringLiteral("ondrel.db-wal")));
+
+    // The next start finds the disk full: the database cannot be read now
+    // (its engine has no room for its index). Nothing is set aside or made
+    // anew, the record stays as it is, and the teacher is told why.
+    QVERIFY(filler->fill());
+    {
+        LogCapture log;
+        window = std::make_unique<MainWindow>();
+        QVERIFY2(window->startupFailure.contains(QStringLiteral("cannot be read now")),
+                 qPrintable(window->startupFailure));
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("cannot read the database now")));
+        // Nothing is paired or sent meanwhile.
+        QVERIFY(!window->pairingTimer->isActive());
+        QTest::qWait(SETTLE_MS);
+        QCOMPARE(window->tavikState.unitAddressValue(), 0u);
+        window.reset();
+    }
+    QMap<QString, QByteArray> after = dataFiles();
+    // What the engine may leave of the index it could not make is empty.
+    for (const QString& side : {QStringLiteral("ondrel.db-wal"), QStringLiteral("ondrel.db-shm")}) {
+        QVERIFY(after.value(side).count('\0') == after.value(side).size());
+        after.remove(side);
+    }
+    QCOMPARE(after, before);
+    QVERIFY(after.keys().filter(QStringLiteral("ondrel-discarded-")).isEmpty());
+
+    // With room again the program starts, keeps its change and sends it.
+    filler->empty();
+    window = std::make_unique<MainWindow>();
+    QVERIFY(window->startupFailure.isEmpty());
+    QVERIFY(window->unsentChanges.isUnsent());
+    QVERIFY(showWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+                              UNIT_WAIT_MS);
+    const QString unitFile = temp->filePath(QStringLiteral("unit.db"));
+    QVERIFY(unit->dumpDatabase(temp->filePath(QStringLiteral("unit.bin")), unitFile));
+    QSqlDatabase copy =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
+    copy.setDatabaseName(unitFile);
+    QVERIFY(copy.open());
+    QSqlQuery query(copy);
+    QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM teacher WHERE name = 'Mr Unsent';")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 1);
+    query = QSqlQuery();
+    copy.close();
+    copy = QSqlDatabase();
+}
+
+void TestFullDisk::unitsCopyNotTakenOnAFullDisk()
+{
+    QVERIFY(pairWithUnitHolding(QStringLiteral("Ms Unit")));
+    // Another console gives the unit its copy; this computer owes it nothing.
+    const QString other = temp->filePath(QStringLiteral("other.db"));
+    window->db->addTeacher(QStringLiteral("Ms Other Console"));
+    QVERIFY(window->db->backupDatabaseToFile(other));
+    window->db->deleteTeacher(room::teacherId(*window->db, QStringLiteral("Ms Other Console")));
+    forgetUnsentChanges();
+    QVERIFY(unit->commandOk(QStringLiteral("load ") + other));
+
+    // The next import finds the disk full when the copy is written in place.
+    QVERIFY(filler->fill());
+    LogCapture log;
+    LoginSplashForm* login = window->loginSplashForm;
+    login->ui->aboutButton->click();
+    login->ui->aboutDoneButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window->helpDialogForm->isVisible(), UNIT_WAIT_MS);
+    QCOMPARE(window->helpDialogForm->ui->label_2->text(),
+             QStringLiteral("Not Yet on the Teacher Unit"));
+    QVERIFY2(window->helpDialogForm->ui->helpLabel->text().contains(
+                 QStringLiteral("could not be taken here: the disk is full")),
+             qPrintable(window->helpDialogForm->ui->helpLabel->text()));
+    // The true cause in the log, not an unknown error.
+    QVERIFY(log.contains(QtWarningMsg, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    // Not a finished import: nothing taken, nothing sent, tried again.
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->connectPage);
+    QVERIFY(window->importTimer != nullptr);
+    QVERIFY(!(room::teacherId(*window->db, QStringLiteral("Ms Other Console")) != 0));
+    window->exportDatabaseToTU();
+    QVERIFY(window->tftpTransfer.kind != TftpTransfer::Kind::DatabaseExport);
+    QTest::qWait(SETTLE_MS);
+    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    window->helpDialogForm->ui->okButton->click();
+
+    // Room again: the next try takes it.
+    filler->empty();
+    QTRY_COMPARE_WITH_TIMEOUT(login->ui->stackedWidget->currentWidget(), login->ui->teacherPage,
+                              UNIT_WAIT_MS);
+    QVERIFY((room::teacherId(*window->db, QStringLiteral("Ms Other Console")) != 0));
+    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestFullDisk)

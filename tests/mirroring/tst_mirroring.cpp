@@ -63,8 +63,8 @@ private slots:
     void strayDataIgnored();
     void dataDuringWriteIgnored_data();
     void dataDuringWriteIgnored();
-    void failedWriteKeepsOldDatabase_data();
-    void failedWriteKeepsOldDatabase();
+    void failedWriteIsNoFinishedImport_data();
+    void failedWriteIsNoFinishedImport();
     void failedOpeningAfterImportQuits();
 
     void firmwareInWholeBlocks();
@@ -74,6 +74,8 @@ private slots:
     void firmwareHoldsTheBuffer();
     void firmwareFailureReleasesExport_data();
     void firmwareFailureReleasesExport();
+    void nothingGoesWhileTheFirmwareSettles_data();
+    void nothingGoesWhileTheFirmwareSettles();
 
     void repeatedDataTakenOnce_data();
     void repeatedDataTakenOnce();
@@ -807,7 +809,7 @@ void TestMirroring::dataDuringWriteIgnored()
              1 + counters.value(QStringLiteral("dropped-received")));
 }
 
-void TestMirroring::failedWriteKeepsOldDatabase_data()
+void TestMirroring::failedWriteIsNoFinishedImport_data()
 {
     QTest::addColumn<QString>("obstacle");
     // Root writes anywhere, so the target is made unwritable otherwise: a
@@ -816,7 +818,7 @@ void TestMirroring::failedWriteKeepsOldDatabase_data()
     QTest::newRow("disk full while writing") << "full";
 }
 
-void TestMirroring::failedWriteKeepsOldDatabase()
+void TestMirroring::failedWriteIsNoFinishedImport()
 {
     QFETCH(QString, obstacle);
     const QString source = tempPath(QStringLiteral("unit.db"));
@@ -834,16 +836,34 @@ void TestMirroring::failedWriteKeepsOldDatabase()
     }
 
     startImport();
+    // Not taken, and not a finished import: the teacher is told, the old
+    // database stays open as it was, and the import is tried again.
+    QTRY_VERIFY_WITH_TIMEOUT(window->helpDialogForm->isVisible(), TRANSFER_WAIT_MS);
+    QCOMPARE(window->helpDialogForm->ui->label_2->text(),
+             QStringLiteral("Not Yet on the Teacher Unit"));
+    QVERIFY2(window->helpDialogForm->ui->helpLabel->text().contains(
+                 obstacle == QLatin1String("full") ? QStringLiteral("the disk is full")
+                                                   : QStringLiteral("could not be taken")),
+             qPrintable(window->helpDialogForm->ui->helpLabel->text()));
+    QVERIFY(login()->ui->stackedWidget->currentWidget() != login()->ui->teacherPage);
+    QVERIFY(window->importTimer != nullptr);
+    QVERIFY(!window->databaseSendRule().allows());
+    QCOMPARE(database->closed, 0);
+    QVERIFY(teacherNames().contains(QStringLiteral("Kept Teacher")));
+    QVERIFY(!teacherNames().contains(QStringLiteral("Unit Teacher")));
+    // Nothing of this computer's goes over the unit's copy meanwhile.
+    window->db->addTeacher(QStringLiteral("Later Teacher"));
+    QVERIFY(window->exportDatabaseToTU());
+    QCOMPARE(window->tftpTransfer.kind == TftpTransfer::Kind::DatabaseExport, false);
+
+    // The obstacle goes: the next try takes the unit's copy.
+    QFile::remove(temporary);
+    QDir(temporary).removeRecursively();
     QTRY_COMPARE_WITH_TIMEOUT(login()->ui->stackedWidget->currentWidget(), login()->ui->teacherPage,
                               TRANSFER_WAIT_MS);
-    // Reopened from the old file, with its rows.
-    QCOMPARE(database->closed, 1);
-    QCOMPARE(database->opened, 1);
-    QVERIFY(database->fileAtOpen != file);
-    const QStringList names = teacherNames();
-    QVERIFY2(names.contains(QStringLiteral("Kept Teacher")), qPrintable(names.join(", ")));
-    QVERIFY(!names.contains(QStringLiteral("Unit Teacher")));
+    QVERIFY(teacherNames().contains(QStringLiteral("Unit Teacher")));
     QVERIFY(window->importTimer == nullptr);
+    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
 }
 
 void TestMirroring::failedOpeningAfterImportQuits()
@@ -1028,6 +1048,80 @@ void TestMirroring::firmwareFailureReleasesExport()
     QCOMPARE(unitImage(), makeDatabaseImage(readFile(exportPath())));
     QVERIFY(!window->unsentChanges.isUnsent());
     QCOMPARE(unit->status(QStringLiteral("firmware-image")), QStringLiteral("0"));
+}
+
+void TestMirroring::nothingGoesWhileTheFirmwareSettles_data()
+{
+    // What might go to the unit's file service right after an update: the
+    // import's retry, the retry of unsent changes, a caller's export, a new
+    // update.
+    QTest::addColumn<QString>("road");
+    QTest::newRow("an import tick") << "import";
+    QTest::newRow("the retry of unsent changes") << "retry";
+    QTest::newRow("a caller's export") << "export";
+    QTest::newRow("a new update") << "update";
+}
+
+void TestMirroring::nothingGoesWhileTheFirmwareSettles()
+{
+    QFETCH(QString, road);
+    // The unit as it comes: the firmware's 95 whole blocks end when none has
+    // come for 1.5 s, and a request meanwhile ends the write unstored.
+    QVERIFY(unit->start());
+    pairByHand();
+    window->db->addTeacher(QStringLiteral("Teacher of before the update"));
+    window->changeCountAtLastExport = window->unsentChanges.changeCount();
+    const int requestsBefore = unit->status(QStringLiteral("tftp-received")).toInt();
+
+    login()->ui->firmwareUpdateButton->click();
+    QVERIFY(window->firmwareTimer != nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(login()->ui->firmwareUpdateLabel->text(),
+                              QLatin1String(COMPLETE_TEXT), TRANSFER_WAIT_MS);
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    const int afterUpdate = requestsBefore + FIRMWARE_PACKETS;
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")).toInt(), afterUpdate);
+
+    // At once, and again and again while the unit may still be storing it.
+    QElapsedTimer since;
+    since.start();
+    QTimer importTimer;
+    while (since.elapsed() < 2500) {
+        if (road == QLatin1String("import")) {
+            window->importTimer = &importTimer;
+            window->importDatabaseFromTU();
+            window->importTimer = nullptr;
+        } else if (road == QLatin1String("retry")) {
+            window->lastExportAttemptMs = window->pairingClock.now() - 10 * EXPORT_RETRY_MAX_MS;
+            window->retryUnsentExport();
+        } else if (road == QLatin1String("export")) {
+            QVERIFY(window->exportDatabaseToTU());
+        } else {
+            login()->ui->firmwareUpdateButton->click();
+        }
+        QTest::qWait(250);
+    }
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
+    QCOMPARE(unit->status(QStringLiteral("tftp-received")).toInt(), afterUpdate);
+    // The unit has stored the whole image.
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("firmware-image")),
+                              QStringLiteral("48640"), TRANSFER_WAIT_MS);
+    QCOMPARE(unit->dump(QStringLiteral("dump-firmware"), tempPath(QStringLiteral("fw.bin"))),
+             readFile(QLatin1String(FIRMWARE_RESOURCE)));
+
+    // Once the unit has had its time, what waited goes.
+    if (road == QLatin1String("update")) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            unit->status(QStringLiteral("tftp-received")).toInt() > afterUpdate, TRANSFER_WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(login()->ui->firmwareUpdateLabel->text(),
+                                  QLatin1String(COMPLETE_TEXT), TRANSFER_WAIT_MS);
+    } else if (road == QLatin1String("import")) {
+        QTest::qWait(DatabaseSendRule::FIRMWARE_SETTLE_MS);
+        window->importDatabaseFromTU();
+        QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::Import);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(statusAfterRetry(QStringLiteral("image-check")),
+                                  QStringLiteral("ok"), TRANSFER_WAIT_MS);
+    }
 }
 
 void TestMirroring::repeatedDataTakenOnce_data()

@@ -61,6 +61,8 @@ private slots:
     void namesStoredAsTyped();
     void refusedNamesStayTyped_data();
     void refusedNamesStayTyped();
+    void pairingTimeoutInAMode_data();
+    void pairingTimeoutInAMode();
 
     void assignmentWizardNextHidesItFirst();
     void assignmentWizardOnANewClass_data();
@@ -794,6 +796,80 @@ void TestLayoutModes::refusedNamesStayTyped()
     if (split) {
         QCOMPARE(committedName(second->ui->studentBoxFrameSplit_1->studentId), typed.at(3));
     }
+}
+
+void TestLayoutModes::pairingTimeoutInAMode_data()
+{
+    // "" for a lesson, "room" or "names" for the mode the timeout ends.
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("refused"); // the database refuses the edits
+    QTest::addColumn<QString>("told"); // the message after the next login
+
+    QTest::newRow("a lesson: nothing to keep, nothing told") << "" << false << "";
+    QTest::newRow("room layout, the database refuses the room")
+        << "room" << true
+        << "The link to the Teacher Unit was lost, and the room of \u201cDefault Class\u201d "
+           "could not be saved. Please lay it out again.";
+    QTest::newRow("station assignment, the database refuses a name")
+        << "names" << true
+        << "The link to the Teacher Unit was lost, and the names typed for \u201cDefault "
+           "Class\u201d could not be saved. Please type them again.";
+}
+
+void TestLayoutModes::pairingTimeoutInAMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, refused);
+    QFETCH(QString, told);
+
+    enterRoom({5, 6});
+    const QMap<int, QPoint> places = committedPlaces();
+    const int student = tile(6)->ui->studentFrame->studentId;
+    const QString name = committedName(student);
+    if (mode == QLatin1String("room")) {
+        window->enterRoomLayoutMode();
+        tile(6)->move(400, 300);
+        db->refuseCommit = refused;
+    } else if (mode == QLatin1String("names")) {
+        window->enterStationAssignmentMode();
+        tile(6)->ui->studentNameEdit->setText(QStringLiteral("Bea"));
+        QSqlQuery trigger;
+        QVERIFY(trigger.exec(
+            QStringLiteral("CREATE TRIGGER refuse_name BEFORE UPDATE ON student WHEN OLD.id = %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                .arg(student)));
+    }
+
+    // A unit that pairs and never names this computer: the next tick drops
+    // it and logs the teacher out.
+    window->tavikState.setUnitAddressValue(0x7f000002);
+    window->lastPairingMs = 0;
+    QTRY_VERIFY(window->loginSplashForm->isVisible());
+    QCOMPARE(footer(), window->ui->footerPlayPage);
+    db->refuseCommit = false;
+    QSqlQuery().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_name;"));
+    // Nothing of the refused edits is stored, and nothing went to the unit.
+    QCOMPARE(committedPlaces(), places);
+    QCOMPARE(committedName(student), name);
+    QCOMPARE(db->exports, 0);
+
+    login(1, 1);
+    if (told.isEmpty()) {
+        QTest::qWait(100);
+        QVERIFY(window->helpDialogForm->isHidden());
+        return;
+    }
+    QTRY_VERIFY(window->helpDialogForm->isVisible());
+    QCOMPARE(window->helpDialogForm->ui->label_2->text(),
+             mode == QLatin1String("room") ? QStringLiteral("Room Layout")
+                                           : QStringLiteral("Station Assignment"));
+    QCOMPARE(window->helpDialogForm->ui->helpLabel->text(), told);
+    window->helpDialogForm->ui->okButton->click();
+    // Told once.
+    window->logoutTeacher();
+    login(1, 1);
+    QTest::qWait(100);
+    QVERIFY(window->helpDialogForm->isHidden());
 }
 
 void TestLayoutModes::assignmentWizardNextHidesItFirst()

@@ -4,8 +4,10 @@
 #include "databasefiles.h"
 #include "logcapture.h"
 #include "panelfixture.h"
+#include "screens/loginaddclassform.h"
 #include "testfiles.h"
 #include "ui_helpdialogform.h"
+#include "ui_loginaddclassform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_settingsexpanded.h"
@@ -38,10 +40,15 @@ private slots:
     void ninthClassRefused();
     void fileRefused_data();
     void fileRefused();
+    void fileThatCannotBeOpened();
     void failedCommitLeavesNoOpenBatch_data();
     void failedCommitLeavesNoOpenBatch();
     void namesStoredWholeOrNotAtAll_data();
     void namesStoredWholeOrNotAtAll();
+    void classListsAsSchoolsSaveThem_data();
+    void classListsAsSchoolsSaveThem();
+    void addClassTellsTheLimit_data();
+    void addClassTellsTheLimit();
 
 private:
     // Imports `bytes` as the teacher's file through the panel's button.
@@ -51,6 +58,11 @@ private:
     // Every student row not of the class, as "id:name".
     QStringList otherStudents(int classId) const;
     int newestClass() const;
+    // The message dialog shows `text` under the import's title; OK closes
+    // it and leaves the panel usable.
+    void verifyRefusal(const QString& text);
+    // Classes "Class 2" to "Class 8" for Ms Alba, who has Band: eight in all.
+    void fillUpTheClasses();
 
     PanelFixture f;
     int alba = 0;
@@ -67,8 +79,9 @@ const QVector<int> DEFAULT_PORTS{1, 2, 3, 5};
 // A class list as a spreadsheet writes it: four heading rows, the class
 // cells in the third column of rows 4 to 6, two more heading rows, then one
 // line per station: ",port0,name0,,,port1,name1".
-QByteArray classList(const QString& name, const QString& type, const QString& split,
-                     const QVector<QStringList>& stations, const QByteArray& lineEnd = "\n")
+// The text of a class list with its fields separated by `separator`.
+QString classListText(const QString& name, const QString& type, const QString& split,
+                      const QVector<QStringList>& stations, const QString& lineEnd, QChar separator)
 {
     QStringList lines{QStringLiteral("Class list,,"), QStringLiteral(",,"),
                       QStringLiteral("Teacher,Ms Alba,"), QStringLiteral(",,")};
@@ -79,7 +92,18 @@ QByteArray classList(const QString& name, const QString& type, const QString& sp
         lines << QStringLiteral("a,%1,%2,,b,%3,%4")
                      .arg(s.value(0), s.value(1), s.value(2), s.value(3));
     }
-    return lines.join(QString::fromLatin1(lineEnd)).toUtf8() + lineEnd;
+    for (QString& line : lines) {
+        line.replace(QLatin1Char(','), separator);
+    }
+    return lines.join(lineEnd) + lineEnd;
+}
+
+QByteArray classList(const QString& name, const QString& type, const QString& split,
+                     const QVector<QStringList>& stations, const QByteArray& lineEnd = "\n")
+{
+    return classListText(name, type, split, stations, QString::fromLatin1(lineEnd),
+                         QLatin1Char(','))
+        .toUtf8();
 }
 
 } // namespace
@@ -145,6 +169,27 @@ QStringList TestCsvImport::otherStudents(int classId) const
 int TestCsvImport::newestClass() const
 {
     return PanelFixture::count(QStringLiteral("SELECT max(id) FROM class;"));
+}
+
+void TestCsvImport::verifyRefusal(const QString& text)
+{
+    HelpDialogForm* message = f.window->helpDialogForm;
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->ui->label_2->text(), QStringLiteral("CSV Class Import"));
+    QCOMPARE(message->ui->helpLabel->text(), text);
+    QCOMPARE(message->ui->helpLabel->textFormat(), Qt::PlainText);
+    message->ui->okButton->click();
+    QVERIFY(message->isHidden());
+    QVERIFY(f.panel()->isEnabled());
+    QCOMPARE(f.window->currentDialog, static_cast<QWidget*>(f.panel()));
+}
+
+void TestCsvImport::fillUpTheClasses()
+{
+    for (int i = 2; i <= 8; ++i) {
+        QVERIFY(f.db().addClassForTeacher(QStringLiteral("Class %1").arg(i), alba,
+                                          Class::MUSIC_TYPE, 0) != 0);
+    }
 }
 
 void TestCsvImport::wholeStations()
@@ -290,10 +335,7 @@ void TestCsvImport::defaultClassWithoutStations()
 
 void TestCsvImport::ninthClassRefused()
 {
-    for (int i = 2; i <= 8; ++i) {
-        QVERIFY(f.db().addClassForTeacher(QStringLiteral("Class %1").arg(i), alba,
-                                          Class::MUSIC_TYPE, 0) != 0);
-    }
+    fillUpTheClasses();
     const int classes = PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;"));
     const int students = PanelFixture::count(QStringLiteral("SELECT count(*) FROM student;"));
     const int stations = PanelFixture::count(QStringLiteral("SELECT count(*) FROM station;"));
@@ -307,6 +349,8 @@ void TestCsvImport::ninthClassRefused()
     QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM station;")), stations);
     QCOMPARE(f.database->starts, 0);
     QVERIFY(!f.panel()->hasChangesToExport());
+    verifyRefusal(QStringLiteral("This teacher already has 8 classes, the most a teacher can "
+                                 "have. Delete a class first. Nothing was imported."));
 }
 
 void TestCsvImport::fileRefused_data()
@@ -320,6 +364,8 @@ void TestCsvImport::fileRefused_data()
     QTest::newRow("the class cells after a NUL")
         << QByteArray("\n\n\n\n", 4) + QByteArray(1, '\0') + QByteArray(",,A\n,,music\n,,no\n")
         << true << true;
+    QTest::newRow("tabs between the cells")
+        << QByteArray("\n\n\n\n\tName\tBand\n\tType\tmusic\n\tSplit\tno\n") << true << true;
     QTest::newRow("dialog cancelled") << QByteArray() << false << false;
 }
 
@@ -344,6 +390,34 @@ void TestCsvImport::fileRefused()
     QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;")), classes);
     QCOMPARE(f.database->starts, 0);
     QVERIFY(!f.panel()->hasChangesToExport());
+    if (warned) {
+        verifyRefusal(QStringLiteral("This file is not a class list: the class name, type and "
+                                     "split belong in column C of lines 5, 6 and 7. Nothing was "
+                                     "imported."));
+    } else {
+        // A cancelled dialog is no refusal.
+        QVERIFY(f.window->helpDialogForm->isHidden());
+    }
+}
+
+void TestCsvImport::fileThatCannotBeOpened()
+{
+    // Gone since the dialog listed it (a USB stick pulled out).
+    const QString path = f.data->filePath(QStringLiteral("gone <1>.csv"));
+    FileDialogs::setHandler([this, path](const FileDialogs::Request&) {
+        ++dialogs;
+        return path;
+    });
+    const int classes = PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;"));
+    LogCapture log;
+    f.ui()->csvClassImportButton->click();
+    QCOMPARE(dialogs, 1);
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("CSV class import refused")));
+    QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;")), classes);
+    verifyRefusal(
+        QStringLiteral("The file \u201cgone <1>.csv\u201d could not be opened. Check that "
+                       "it is still there and that you may open it. Nothing was "
+                       "imported."));
 }
 
 void TestCsvImport::failedCommitLeavesNoOpenBatch_data()
@@ -474,6 +548,127 @@ void TestCsvImport::namesStoredWholeOrNotAtAll()
                                  .arg(alba)
                                  .arg(split ? 1 : 0)),
              qPrintable(stored.join(QLatin1Char('\n'))));
+}
+
+void TestCsvImport::classListsAsSchoolsSaveThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // The class stored ("name|type|split", the first names of ports 1 and
+    // 2), or empty for none.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("message"); // empty for none
+
+    const QString french = QString::fromUtf8("Franz\xC3\xB6sisch 8c");
+    const QString amelie = QString::fromUtf8("Am\xC3\xA9lie Lef\xC3\xA8vre");
+    const QString dagmar = QString::fromUtf8("Dagmar Novotn\xC3\xA1");
+    const QVector<QStringList> seats{{"1", amelie, "", ""}, {"2", dagmar, "", ""}};
+    const QVector<QStringList> splitSeats{{"1a", amelie, "1b", "Ben"}, {"2a", dagmar, "2b", "Dee"}};
+    const QString language = french + QStringLiteral("|language|0|") + amelie + '|' + dagmar;
+    QTest::newRow("semicolons")
+        << classListText(french, "Language", "no", seats, "\r\n", ';').toUtf8() << language
+        << QString();
+    QTest::newRow("Windows-1252 (a spreadsheet's plain CSV)")
+        << classListText(french, "Language", "no", seats, "\r\n", ',').toLatin1() << language
+        << QString();
+    QTest::newRow("Windows-1252 with semicolons")
+        << classListText(french, "Language", "no", seats, "\r\n", ';').toLatin1() << language
+        << QString();
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") +
+               classListText(french, "Language", "no", seats, "\n", ',').toUtf8()
+        << language << QString();
+    QTest::newRow("blanks after type, split and ports")
+        << classListText(QStringLiteral("Band 2 "), "Music ", "Yes ",
+                         {{"1a ", amelie + ' ', "1b ", "Ben"}, {" 2a", dagmar, "2b\t", "Dee"}},
+                         "\n", ',')
+               .toUtf8()
+        << QStringLiteral("Band 2 |music|1|") + amelie + QStringLiteral(" |") + dagmar << QString();
+    QTest::newRow("refused: not a class list")
+        << QByteArray("Name;Port\nAna;1\n") << QString()
+        << QStringLiteral("This file is not a class list: the class name, type and split belong "
+                          "in column C of lines 5, 6 and 7. Nothing was imported.");
+    QTest::newRow("refused: a ninth class")
+        << classListText(QStringLiteral("Ninth"), "music", "yes", splitSeats, "\n", ';').toUtf8()
+        << QString()
+        << QStringLiteral("This teacher already has 8 classes, the most a teacher can have. "
+                          "Delete a class first. Nothing was imported.");
+}
+
+void TestCsvImport::classListsAsSchoolsSaveThem()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    if (QTest::currentDataTag() == QLatin1String("refused: a ninth class")) {
+        fillUpTheClasses();
+    }
+    const int classes = PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;"));
+    importFile(bytes);
+
+    if (stored.isEmpty()) {
+        QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;")), classes);
+        verifyRefusal(message);
+        return;
+    }
+    // A file that imports tells nothing: the new class shows in the panel.
+    QVERIFY(f.window->helpDialogForm->isHidden());
+    const int id = newestClass();
+    const Class created = f.db().getClass(id).first;
+    const QMap<int, QStringList> names = namesByPort(id);
+    QCOMPARE(QStringList({created.name, created.type, QString::number(created.split),
+                          names.value(1).value(0), names.value(2).value(0)})
+                 .join(QLatin1Char('|')),
+             stored);
+    if (created.split != 0) {
+        QCOMPARE(names.value(1).value(1), QStringLiteral("Ben"));
+        QCOMPARE(names.value(2).value(1), QStringLiteral("Dee"));
+    }
+    QCOMPARE(f.ui()->classNameLineEdit_8->text(), created.name);
+}
+
+void TestCsvImport::addClassTellsTheLimit_data()
+{
+    QTest::addColumn<bool>("fromLogin");
+    QTest::newRow("+ Add Class of the settings panel") << false;
+    QTest::newRow("the login screen's Add a Class") << true;
+}
+
+void TestCsvImport::addClassTellsTheLimit()
+{
+    QFETCH(bool, fromLogin);
+    fillUpTheClasses();
+    const int classes = PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;"));
+    LoginAddClassForm* dialog = f.window->loginAddClassForm;
+    if (fromLogin) {
+        f.window->logoutTeacher();
+        f.login()->refreshTeachers();
+        QPushButton* teacher = room::shownLoginButton(
+            f.login(), QStringLiteral("teacherLoginButton"), QStringLiteral("Ms Alba"));
+        QVERIFY(teacher != nullptr);
+        teacher->click();
+        f.login()->ui->addClassButton->click();
+    } else {
+        f.ui()->classAddButton->click();
+    }
+    QVERIFY(dialog->isVisible());
+    dialog->ui->classNameLineEdit->setText(QStringLiteral("Ninth"));
+    dialog->ui->classAddButton->click();
+
+    QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;")), classes);
+    QVERIFY(dialog->isHidden());
+    HelpDialogForm* message = f.window->helpDialogForm;
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->ui->label_2->text(), QStringLiteral("New Class"));
+    QCOMPARE(message->ui->helpLabel->text(),
+             QStringLiteral("This teacher already has 8 classes, the most a teacher can have. "
+                            "Delete a class first."));
+    message->ui->okButton->click();
+    QVERIFY(message->isHidden());
+    if (!fromLogin) {
+        // Back in the panel, which is usable.
+        QCOMPARE(f.window->currentDialog, static_cast<QWidget*>(f.panel()));
+        QVERIFY(f.panel()->isVisible() && f.panel()->isEnabled());
+    }
 }
 
 QTEST_MAIN(TestCsvImport)

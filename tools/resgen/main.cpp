@@ -127,15 +127,17 @@ int main(int argc, char** argv)
     }
 
     QStringList written;
+    QStringList installedOnly;
     bool ok = true;
     for (const PictureSpec& spec : pictureCatalogue()) {
         const bool jpeg = spec.fileName.endsWith(QLatin1String(".jpg"));
+        QStringList& list = spec.compiled ? written : installedOnly;
         ok = writeFile(dir, spec.fileName, encode(render(spec, 1, jpeg), jpeg)) && ok;
-        written << spec.fileName;
+        list << spec.fileName;
         if (spec.twin) {
             const QString twin = twinFileName(spec.fileName);
             ok = writeFile(dir, twin, encode(render(spec, 2, jpeg), jpeg)) && ok;
-            written << twin;
+            list << twin;
         }
     }
     ok = writeFile(dir, QLatin1String(kFirmwareFile), firmwareImage()) && ok;
@@ -144,7 +146,8 @@ int main(int argc, char** argv)
     written << QLatin1String(kTranslationCatalogue);
     ok = writeFile(dir, QStringLiteral("resource.qrc"), resourceIndex(written)) && ok;
 
-    std::printf("zelvor-resgen: %d files and resource.qrc in %s\n", int(written.size()),
+    std::printf("zelvor-resgen: %d files and resource.qrc in %s\n",
+                int(written.size() + installedOnly.size()),
                 qPrintable(QDir::cleanPath(dir.absolutePath())));
     return ok ? 0 : 1;
 }

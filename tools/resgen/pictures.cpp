@@ -275,6 +275,13 @@ static void drawLogo(QPainter& p)
     p.drawPath(textPath(QStringLiteral("Ondrel"), brandFont(19, false), QPointF(47, 39.5)));
 }
 
+// The program's icon for the desktop's menus and launchers: the emblem of the
+// title bar's logo, alone, filling the square.
+static void drawProgramIcon(QPainter& p)
+{
+    drawEmblem(p, QPointF(64, 64), 60);
+}
+
 // --- Volume menu ---------------------------------------------------------
 
 static void drawMute(QPainter& p)
@@ -553,6 +560,10 @@ QVector<PictureSpec> pictureCatalogue()
 
         // Login screen.
         {"splash.jpg", {1024, 768}, true, drawSplash},
+
+        // The desktop's menu entry and launcher (installed into the icon
+        // theme as 128 x 128 and, from the twin, 256 x 256).
+        {"zelvor-ondrel.png", {128, 128}, true, drawProgramIcon, false},
     };
     return list;
 }

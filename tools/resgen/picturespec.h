@@ -15,6 +15,9 @@ struct PictureSpec {
     QSize size;                          // logical size in pixels
     bool twin = true;                    // also write the "@2x" file
     std::function<void(QPainter&)> draw; // paints into a size.width() x size.height() box
+    // Listed in the resource index and so compiled into the program; the
+    // desktop's icon of the program is installed beside it instead.
+    bool compiled = true;
 };
 
 // Every picture the program uses, icons and the login splash picture.

@@ -1,3 +1,4 @@
+#include "console/filedialogs.h"
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "console/settingsmenu.h"
@@ -10,6 +11,7 @@
 #include "screens/confirmdatabaserestoreform.h"
 #include "screens/confirmfactoryresetform.h"
 #include "screens/editteachernameform.h"
+#include "screens/loginaddclassform.h"
 #include "screens/loginsplashform.h"
 #include "screens/roomlayoutwizardform.h"
 #include "screens/settingsexpanded.h"
@@ -112,6 +114,10 @@ int main(int argc, char* argv[])
     }
 
     MainWindow window;
+    if (!window.startupFailure.isEmpty()) {
+        qWarning().noquote() << window.startupFailure;
+        return 1;
+    }
     seedRoom(window);
     window.resize(window.minimumSize());
     window.show();
@@ -260,5 +266,96 @@ int main(int argc, char* argv[])
         TavikDatabase::datedFilePath(TavikDatabase::getDBPath(QStringLiteral("ondrel-unsent-"))));
     save(QStringLiteral("changes-kept-demo-reset"));
     ok->click();
+
+    // Room layout and station assignment left by a pairing timeout (out of
+    // demo mode, with a unit that never answers), and the message at the
+    // next login: the edits kept, then, with the database answering
+    // read-only, lost.
+    const auto timeOutAndLogInAgain = [&] {
+        window.demoMode = false;
+        window.tavikState.setUnitAddressValue(0x7f000002);
+        window.lastPairingMs = 0;
+        QTest::qWait(2 * PAIRING_TICK_MS);
+        window.demoMode = true;
+        login->stackedWidget->setCurrentWidget(login->teacherPage);
+        room::logInByName(window, QStringLiteral("Katherine Johnson-Whitfield"),
+                          QStringLiteral("Advanced Conversational Spanish"));
+    };
+    const auto moveOrName = [&window](int port, const std::function<void(StudentBox*)>& edit) {
+        if (StudentBox* tile = room::tileAtPort(window, port)) {
+            edit(tile);
+        }
+    };
+    window.loginSplashForm->refreshTeachers();
+    login->stackedWidget->setCurrentWidget(login->teacherPage);
+    room::logInByName(window, QStringLiteral("Katherine Johnson-Whitfield"),
+                      QStringLiteral("Advanced Conversational Spanish"));
+    for (const bool stored : {true, false}) {
+        // A query of its own: the database has been opened anew since.
+        QSqlQuery().exec(stored ? QStringLiteral("PRAGMA query_only = OFF")
+                                : QStringLiteral("PRAGMA query_only = ON"));
+        window.enterStationAssignmentMode();
+        moveOrName(1, [](StudentBox* tile) {
+            tile->ui->studentNameEditSplit_0->setText(QStringLiteral("Dagmar Novotná"));
+        });
+        timeOutAndLogInAgain();
+        save(stored ? QStringLiteral("names-kept") : QStringLiteral("names-not-kept"));
+        ok->click();
+        window.enterRoomLayoutMode();
+        moveOrName(2, [](StudentBox* tile) { tile->move(420, 300); });
+        timeOutAndLogInAgain();
+        save(stored ? QStringLiteral("room-kept") : QStringLiteral("room-not-kept"));
+        ok->click();
+    }
+    QSqlQuery().exec(QStringLiteral("PRAGMA query_only = OFF"));
+
+    // The About page's backup, saved.
+    window.logoutTeacher();
+    login->aboutButton->click();
+    const QString backup = QDir(outDir).filePath(QStringLiteral("Backup Tuesday 3 March.db"));
+    FileDialogs::setHandler([backup](const FileDialogs::Request&) { return backup; });
+    login->systemBackupButton->click();
+    save(QStringLiteral("backup-saved"));
+    ok->click();
+    login->aboutDoneButton->click();
+
+    // A teacher with eight classes: a ninth from "+ Add Class" and from a
+    // class list; then class lists that are refused.
+    TavikDatabaseInterface& db = *window.db;
+    const int ada = room::teacherId(db, QStringLiteral("Ada Lovelace"));
+    for (int i = 1; i <= TavikDatabase::MAX_CLASSES_PER_TEACHER; ++i) {
+        room::addClassWithStations(db, ada, QStringLiteral("Year %1 Choir").arg(i), 0,
+                                   room::firstPorts(2));
+    }
+    window.loginSplashForm->refreshTeachers();
+    room::logInByName(window, QStringLiteral("Ada Lovelace"), QStringLiteral("Year 1 Choir"));
+    window.ui->settingsButton->click();
+    window.settingsMenu->ui->teacherClassStudentButton->click();
+    window.settingsExpanded->ui->classAddButton->click();
+    window.loginAddClassForm->findChild<QLineEdit*>()->setText(QStringLiteral("Year 9 Choir"));
+    window.loginAddClassForm->findChild<QPushButton*>(QStringLiteral("classAddButton"))->click();
+    save(QStringLiteral("add-class-ninth"));
+    ok->click();
+    const QString list = QDir(outDir).filePath(QStringLiteral("class list.csv"));
+    const QString missing = QDir(outDir).filePath(QStringLiteral("Französisch 8c (Kopie).csv"));
+    for (const auto& [name, bytes] : QVector<std::pair<QString, QByteArray>>{
+             {QStringLiteral("csv-ninth-class"),
+              QByteArray("\n\n\n\n;Name;Year 9 Choir\n;Type;Music\n;Split;no\n")},
+             {QStringLiteral("csv-not-a-class-list"), QByteArray("Name;Port\nAna;1\n")},
+             {QStringLiteral("csv-cannot-open"), QByteArray()}}) {
+        const bool openable = !bytes.isEmpty();
+        QFile file(list);
+        if (openable && file.open(QIODevice::WriteOnly)) {
+            file.write(bytes);
+            file.close();
+        }
+        FileDialogs::setHandler([openable, list, missing](const FileDialogs::Request&) {
+            return openable ? list : missing;
+        });
+        window.settingsExpanded->ui->csvClassImportButton->click();
+        save(name);
+        ok->click();
+    }
+    FileDialogs::setHandler(FileDialogs::Handler());
     return 0;
 }
