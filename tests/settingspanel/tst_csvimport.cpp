@@ -245,8 +245,12 @@ void TestCsvImport::namesBoundNotSpliced_data()
                                   << "Lee, Ana";
     QTest::newRow("placeholder text") << ":name :class :port"
                                       << ":name :class :port";
-    QTest::newRow("blanks kept") << "  Ana  "
-                                 << "  Ana  ";
+    // Names on one line: the blanks around go, a tab or other control
+    // character is a space.
+    QTest::newRow("blanks around") << "  Ana  "
+                                   << "Ana";
+    QTest::newRow("a tab and a vertical tab") << "Ana\tLee\vJr"
+                                              << "Ana Lee Jr";
     QTest::newRow("markup and ampersand") << "<b>R&B</b>"
                                           << "<b>R&B</b>";
 }
