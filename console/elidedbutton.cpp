@@ -1,5 +1,7 @@
 #include "console/elidedbutton.h"
 
+#include "console/onelinename.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
@@ -8,10 +10,9 @@
 
 namespace {
 
-// A right-to-left mark after the ellipsis: the button lays its text out
-// left to right, which would put a right-to-left name's "…" beside the start
-// of the name; the mark keeps it at the name's own end.
-constexpr QChar RIGHT_TO_LEFT_MARK(0x200F);
+constexpr QChar ELLIPSIS(0x2026);
+// What a button keeps between its icon and its text.
+constexpr int ICON_SPACING = 4;
 
 QString doubledAmpersands(QString text)
 {
@@ -37,29 +38,39 @@ QString withoutMnemonics(const QString& text)
 
 } // namespace
 
-ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {}
+ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent)
+{
+    // A layout may give it less room than its whole name: the name is then
+    // elided, not cut.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+}
 
 void ElidedButton::setName(const QString& name)
 {
-    setText(doubledAmpersands(name));
+    givenName = name;
+    setText(doubledAmpersands(oneLineName(name)));
     refresh();
 }
 
 QString ElidedButton::name() const
 {
+    if (text() == doubledAmpersands(oneLineName(givenName))) {
+        return givenName;
+    }
+    // A text set as a button's text.
     return withoutMnemonics(text());
 }
 
 QString ElidedButton::shownName() const
 {
     const_cast<ElidedButton*>(this)->refresh();
-    return shown;
+    return shown.lines().value(0);
 }
 
 bool ElidedButton::isElided() const
 {
     const_cast<ElidedButton*>(this)->refresh();
-    return elided;
+    return shown.isElided();
 }
 
 int ElidedButton::textRoom() const
@@ -69,44 +80,47 @@ int ElidedButton::textRoom() const
     initStyleOption(&option);
     int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
     if (!icon().isNull()) {
-        room -= iconSize().width() + 4;
+        room -= iconSize().width() + ICON_SPACING;
     }
     return std::max(1, room);
 }
 
 void ElidedButton::refresh()
 {
-    const QString fontKey = font().key();
-    if (text() == measuredText && size() == measuredSize && fontKey == measuredFont) {
-        return;
+    shown.measure(name(), font(), QSize(textRoom(), height()));
+    if (toolTip() != shown.toolTip()) {
+        setToolTip(shown.toolTip());
     }
-    measuredText = text();
-    measuredSize = size();
-    measuredFont = fontKey;
+}
 
-    const QString whole = name();
+QSize ElidedButton::minimumSizeHint() const
+{
+    // Room for "…" (and the icon) inside the button's frame and padding.
+    QStyleOptionButton option;
+    initStyleOption(&option);
     const QFontMetrics metrics(font());
-    const int room = textRoom();
-    elided = metrics.horizontalAdvance(whole) > room;
-    shown = elided ? metrics.elidedText(whole, Qt::ElideRight, room) : whole;
-    setToolTip(elided ? whole : QString());
+    QSize contents(metrics.horizontalAdvance(ELLIPSIS), metrics.height());
+    if (!icon().isNull()) {
+        contents.rwidth() += iconSize().width() + ICON_SPACING;
+        contents.setHeight(std::max(contents.height(), iconSize().height()));
+    }
+    const QSize least = style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, this);
+    const QSize whole = sizeHint();
+    return QSize(std::min(least.width(), whole.width()), whole.height());
 }
 
 void ElidedButton::paintEvent(QPaintEvent* event)
 {
+    Q_UNUSED(event);
     refresh();
-    if (!elided) {
-        QPushButton::paintEvent(event);
-        return;
-    }
-    // As the button draws itself, with the elided name as its label.
+    // As the button draws itself, with the name as shown for its label. The
+    // button lays its text out left to right, which would put a
+    // right-to-left name's start on the left: the name is embedded in its
+    // own direction.
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text = doubledAmpersands(shown);
-    if (name().isRightToLeft()) {
-        option.text.append(RIGHT_TO_LEFT_MARK);
-    }
+    option.text = doubledAmpersands(shown.drawnText(true));
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 

@@ -201,8 +201,8 @@ void LoginSplashForm::teacherButtonClicked(const ElidedButton* button, int teach
 {
     refreshClasses(teacherId);
     mw->loginAddClassForm->teacherId = teacherId;
-    ui->selectClassLabel->setText(QStringLiteral("Select a class for ") + name +
-                                  QStringLiteral("."));
+    // The sentence stays whole; a long name is elided in it.
+    ui->selectClassLabel->setSentence(QStringLiteral("Select a class for %1."), name);
     // The built-in teacher keeps to the centred "Add a Class"; the button's
     // name as stored, whatever of it is shown.
     ui->addClassButton->setVisible(button->name() != QLatin1String("Default Teacher"));
