@@ -40,9 +40,6 @@ QString withoutMnemonics(const QString& text)
 
 ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent)
 {
-    // A layout may give it less room than its whole name: the name is then
-    // elided, not cut.
-    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
 }
 
 void ElidedButton::setName(const QString& name)
@@ -91,22 +88,6 @@ void ElidedButton::refresh()
     if (toolTip() != shown.toolTip()) {
         setToolTip(shown.toolTip());
     }
-}
-
-QSize ElidedButton::minimumSizeHint() const
-{
-    // Room for "…" (and the icon) inside the button's frame and padding.
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QFontMetrics metrics(font());
-    QSize contents(metrics.horizontalAdvance(ELLIPSIS), metrics.height());
-    if (!icon().isNull()) {
-        contents.rwidth() += iconSize().width() + ICON_SPACING;
-        contents.setHeight(std::max(contents.height(), iconSize().height()));
-    }
-    const QSize least = style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, this);
-    const QSize whole = sizeHint();
-    return QSize(std::min(least.width(), whole.width()), whole.height());
 }
 
 void ElidedButton::paintEvent(QPaintEvent* event)

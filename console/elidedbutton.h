@@ -10,8 +10,7 @@
 // where it fits, else elided with "…" at its logical end (ElidedName), and
 // the whole name is then the tooltip. The button's text is the name on one
 // line with every '&' doubled, so that no letter of it becomes a keyboard
-// shortcut; name() gives the name back as it was set. Unlike a plain button
-// it may be narrower than its name, down to what shows "…".
+// shortcut; name() gives the name back as it was set.
 class ElidedButton : public QPushButton {
     Q_OBJECT
 
@@ -24,8 +23,6 @@ public:
     // The name as it is drawn: whole, or elided with "…".
     QString shownName() const;
     bool isElided() const;
-
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
