@@ -38,9 +38,7 @@ QString withoutMnemonics(const QString& text)
 
 } // namespace
 
-ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent)
-{
-}
+ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {}
 
 void ElidedButton::setName(const QString& name)
 {

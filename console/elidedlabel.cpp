@@ -41,18 +41,6 @@ QRect ElidedLabel::textRect() const
     return contentsRect().adjusted(m, m, -m, -m);
 }
 
-int ElidedLabel::extraWidth() const
-{
-    const QMargins m = contentsMargins();
-    return m.left() + m.right() + 2 * margin();
-}
-
-int ElidedLabel::extraHeight() const
-{
-    const QMargins m = contentsMargins();
-    return m.top() + m.bottom() + 2 * margin();
-}
-
 void ElidedLabel::refresh()
 {
     const bool inSentence = !shown.sentence().isEmpty();
@@ -75,17 +63,10 @@ QSize ElidedLabel::sizeHint() const
     // The whole text on one line, as it is drawn.
     const_cast<ElidedLabel*>(this)->refresh();
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(shown.wholeLine()) + extraWidth(),
-                 metrics.height() + extraHeight());
-}
-
-QSize ElidedLabel::minimumSizeHint() const
-{
-    if (wordWrap() || textFormat() == Qt::RichText) {
-        return QLabel::minimumSizeHint();
-    }
-    const QSize whole = sizeHint();
-    return QSize(std::min(whole.width(), shown.leastWidth(font()) + extraWidth()), whole.height());
+    const QMargins m = contentsMargins();
+    const int edges = 2 * margin();
+    return QSize(metrics.horizontalAdvance(shown.wholeLine()) + m.left() + m.right() + edges,
+                 metrics.height() + m.top() + m.bottom() + edges);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event)

@@ -8,12 +8,12 @@
 
 // A label for a name that comes from outside (a teacher's, a class's, a
 // preset's, a student's), alone or in a sentence ("Select a class for
-// NAME."). The name is drawn on one line, in its own direction; one that
-// does not fit is drawn elided with "…" at its logical end (ElidedName), or,
-// when the label wraps, on as many lines as fit with the last one elided.
+// NAME."). The name is drawn with a line break or other control character
+// as a space, in its own direction; one that does not fit is drawn elided
+// with "…" at its logical end (ElidedName), or, when the label wraps words,
+// on as many lines as fit with the last one elided.
 // The whole name is then the label's tooltip. text() is always the whole
-// text, as set. Unlike a plain label it may be narrower than its text, down
-// to what shows the sentence and "…".
+// text, as set.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
@@ -32,8 +32,8 @@ public:
     QStringList shownLines() const;
     bool isElided() const;
 
+    // The whole text on one line, as it is drawn.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,8 +43,6 @@ protected:
 private:
     void refresh();
     QRect textRect() const;
-    int extraWidth() const;
-    int extraHeight() const;
 
     // The name the text holds; the whole text without a sentence.
     QString name;

@@ -59,13 +59,6 @@ QString ElidedName::wholeLine() const
     return frame.isEmpty() ? oneLine : frame.arg(oneLine);
 }
 
-int ElidedName::leastWidth(const QFont& font) const
-{
-    const QFontMetrics metrics(font);
-    return metrics.horizontalAdvance(frame.isEmpty() ? QString(ELLIPSIS)
-                                                     : frame.arg(QString(ELLIPSIS)));
-}
-
 QString ElidedName::embedded(const QString& name) const
 {
     return (nameDirection == Qt::RightToLeft ? RIGHT_TO_LEFT_EMBEDDING : LEFT_TO_RIGHT_EMBEDDING) +

@@ -38,8 +38,6 @@ public:
     QString drawnText(bool embedAlways = false) const;
     // The whole text on one line: the sentence with the whole name.
     QString wholeLine() const;
-    // The narrowest room that still shows something: the sentence and "…".
-    int leastWidth(const QFont& font) const;
 
 private:
     QString embedded(const QString& shownName) const;
