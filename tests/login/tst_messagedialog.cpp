@@ -219,6 +219,7 @@ void TestMessageDialog::unitsReasonFits_data()
                                   << false;
     QTest::newRow("one long word")
         << QByteArray("Speicherkartenplatzueberschreitungsmeldung") << false;
+    QTest::newRow("one long word of wide letters") << QByteArray(40, 'W') << false;
     QTest::newRow("Chinese")
         << QString::fromUtf8("存储卡已满无法保存数据库副本请删除旧文件后重试一次谢谢您的耐心等待")
                .toUtf8()
