@@ -214,33 +214,40 @@ void TestMessageDialog::unitsReasonFits_data()
 {
     QTest::addColumn<QByteArray>("reason");
     QTest::addColumn<bool>("whole");
-    QTest::newRow("a short reason") << QByteArray("disk full") << true;
+    // The reason alone, without the notice's sentence around it: room for
+    // its lines, none for its width.
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("a short reason") << QByteArray("disk full") << true << false;
     QTest::newRow("wide letters") << QByteArray("WWWWWW MMMMMM WWWWWW MMMMMM WWWWWW MMMMMM WWWWWW")
-                                  << false;
+                                  << false << false;
     QTest::newRow("one long word")
-        << QByteArray("Speicherkartenplatzueberschreitungsmeldung") << false;
-    QTest::newRow("one long word of wide letters") << QByteArray(40, 'W') << false;
+        << QByteArray("Speicherkartenplatzueberschreitungsmeldung") << false << false;
+    QTest::newRow("one long word of wide letters") << QByteArray(40, 'W') << false << false;
+    QTest::newRow("one long word alone") << QByteArray(40, 'W') << false << true;
     QTest::newRow("Chinese")
         << QString::fromUtf8("存储卡已满无法保存数据库副本请删除旧文件后重试一次谢谢您的耐心等待")
                .toUtf8()
-        << false;
+        << false << false;
     QTest::newRow("emoji")
         << QString::fromUtf8("card full 💾💾💾 remove 🗑️🗑️ old copies 📁📁📁 "
                              "then try again 🔁🔁🔁 please 🙏🙏🙏")
                .toUtf8()
-        << false;
+        << false << false;
 }
 
 void TestMessageDialog::unitsReasonFits()
 {
     QFETCH(QByteArray, reason);
     QFETCH(bool, whole);
+    QFETCH(bool, alone);
     // The notice of a copy the unit refused, with the reason as the unit
     // sent it.
     const QString given = TftpPacket::parse(TftpPacket::makeError(3, reason)).errorReason();
     const QString before =
-        QStringLiteral("Your change is saved on this computer, but the unit refused the copy: ");
-    const QString after = QStringLiteral(". It is sent again later.");
+        alone ? QString()
+              : QStringLiteral("Your change is saved on this computer, but the unit refused the "
+                               "copy: ");
+    const QString after = alone ? QString() : QStringLiteral(". It is sent again later.");
     HelpDialogForm* help = window->helpDialogForm;
     window->showSimpleDialog(QStringLiteral("Not Yet on the Teacher Unit"), before + given + after,
                              [] {});
