@@ -60,8 +60,9 @@ struct ScreenScaling {
 // The plan for an environment, the command line (Qt's "-platform" and
 // "-display" options) and whether Qt's Wayland platform plugin is
 // installed. `desktop` reads the desktop of the X display it is given (and
-// tells whether it answered); it is asked at most once, when X is among the
-// platforms Qt would try and a display is named.
+// tells whether it answered); it is asked at most once, where a display is
+// named and the program would run on X: X among the platforms Qt tries, or a
+// Wayland session that XWayland may serve.
 ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
                                 const QStringList& arguments, bool waylandPlugin,
                                 const std::function<DesktopScale(const QByteArray&)>& desktop);
