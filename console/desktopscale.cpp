@@ -247,6 +247,7 @@ DesktopScale readX11(const QByteArray& displayName)
         return desktop;
     }
     if (xcb_connection_has_error(connection) == 0) {
+        desktop.answered = true;
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
         for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
             xcb_screen_next(&screens);

@@ -25,9 +25,13 @@ struct DesktopScale {
     // (_NET_REQUEST_FRAME_EXTENTS); `frameKnown` is false when it does not.
     QMargins frame;
     bool frameKnown = false;
+    // Whether the display's X server answered: false when none was named or
+    // none could be reached there (a stale DISPLAY, XWayland stopped), which
+    // Qt could not connect to either.
+    bool answered = false;
 
-    // The desktop of an X display (as DISPLAY names it); nothing when the
-    // name is empty or the display cannot be reached.
+    // The desktop of an X display (as DISPLAY names it); nothing, not
+    // answered, when the name is empty or the display cannot be reached.
     static DesktopScale read(const QByteArray& displayName);
 
     // The resolution in an X resource string such as "Xft.dpi:\t192\n"; 0

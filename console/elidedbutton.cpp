@@ -1,5 +1,7 @@
 #include "console/elidedbutton.h"
 
+#include "console/onelinename.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
@@ -8,10 +10,9 @@
 
 namespace {
 
-// A right-to-left mark after the ellipsis: the button lays its text out
-// left to right, which would put a right-to-left name's "…" beside the start
-// of the name; the mark keeps it at the name's own end.
-constexpr QChar RIGHT_TO_LEFT_MARK(0x200F);
+constexpr QChar ELLIPSIS(0x2026);
+// What a button keeps between its icon and its text.
+constexpr int ICON_SPACING = 4;
 
 QString doubledAmpersands(QString text)
 {
@@ -41,25 +42,30 @@ ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {}
 
 void ElidedButton::setName(const QString& name)
 {
-    setText(doubledAmpersands(name));
+    givenName = name;
+    setText(doubledAmpersands(oneLineName(name)));
     refresh();
 }
 
 QString ElidedButton::name() const
 {
+    if (text() == doubledAmpersands(oneLineName(givenName))) {
+        return givenName;
+    }
+    // A text set as a button's text.
     return withoutMnemonics(text());
 }
 
 QString ElidedButton::shownName() const
 {
     const_cast<ElidedButton*>(this)->refresh();
-    return shown;
+    return shown.lines().value(0);
 }
 
 bool ElidedButton::isElided() const
 {
     const_cast<ElidedButton*>(this)->refresh();
-    return elided;
+    return shown.isElided();
 }
 
 int ElidedButton::textRoom() const
@@ -69,44 +75,31 @@ int ElidedButton::textRoom() const
     initStyleOption(&option);
     int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
     if (!icon().isNull()) {
-        room -= iconSize().width() + 4;
+        room -= iconSize().width() + ICON_SPACING;
     }
     return std::max(1, room);
 }
 
 void ElidedButton::refresh()
 {
-    const QString fontKey = font().key();
-    if (text() == measuredText && size() == measuredSize && fontKey == measuredFont) {
-        return;
+    shown.measure(name(), font(), QSize(textRoom(), height()));
+    if (toolTip() != shown.toolTip()) {
+        setToolTip(shown.toolTip());
     }
-    measuredText = text();
-    measuredSize = size();
-    measuredFont = fontKey;
-
-    const QString whole = name();
-    const QFontMetrics metrics(font());
-    const int room = textRoom();
-    elided = metrics.horizontalAdvance(whole) > room;
-    shown = elided ? metrics.elidedText(whole, Qt::ElideRight, room) : whole;
-    setToolTip(elided ? whole : QString());
 }
 
 void ElidedButton::paintEvent(QPaintEvent* event)
 {
+    Q_UNUSED(event);
     refresh();
-    if (!elided) {
-        QPushButton::paintEvent(event);
-        return;
-    }
-    // As the button draws itself, with the elided name as its label.
+    // As the button draws itself, with the name as shown for its label. The
+    // button lays its text out left to right, which would put a
+    // right-to-left name's start on the left: the name is embedded in its
+    // own direction.
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text = doubledAmpersands(shown);
-    if (name().isRightToLeft()) {
-        option.text.append(RIGHT_TO_LEFT_MARK);
-    }
+    option.text = doubledAmpersands(shown.drawnText(true));
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "console/elidedname.h"
+
 #include <QPushButton>
-#include <QSize>
 #include <QString>
 
-// A push button for a name that comes from outside (a teacher's, a class's).
-// The name is shown whole where it fits, else elided with "…" at its
-// logical end (on the left of a right-to-left name), and the whole name is
-// then the tooltip. The button's text is the name with every '&' doubled, so
-// that no letter of it becomes a keyboard shortcut; name() gives the name
-// back as it was set.
+// A push button for a name that comes from outside (a teacher's, a class's,
+// a preset's). The name is shown on one line, in its own direction, whole
+// where it fits, else elided with "…" at its logical end (ElidedName), and
+// the whole name is then the tooltip. The button's text is the name on one
+// line with every '&' doubled, so that no letter of it becomes a keyboard
+// shortcut; name() gives the name back as it was set.
 class ElidedButton : public QPushButton {
     Q_OBJECT
 
@@ -32,10 +33,7 @@ private:
     void refresh();
     int textRoom() const;
 
-    // What was measured: the text, and the size and font it was measured in.
-    QString measuredText;
-    QSize measuredSize;
-    QString measuredFont;
-    QString shown;
-    bool elided = false;
+    // The name as set, while the text is still the one made of it.
+    QString givenName;
+    ElidedName shown;
 };

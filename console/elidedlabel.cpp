@@ -4,53 +4,35 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
-#include <QTextLayout>
-#include <QTextOption>
-
-namespace {
-
-// The text laid out in lines of at most `width` pixels, as a word-wrapping
-// label breaks it; the lines' widths too, since a word wider than the label
-// is not broken.
-struct Wrapped {
-    QStringList lines;
-    qreal height = 0;
-    qreal widest = 0;
-};
-
-Wrapped wrap(const QString& text, const QFont& font, int width, QTextOption::WrapMode mode)
-{
-    Wrapped wrapped;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(mode);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setLeadingIncluded(true);
-        wrapped.lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-        wrapped.height += line.height();
-        wrapped.widest = std::max(wrapped.widest, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return wrapped;
-}
-
-} // namespace
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {}
 
 void ElidedLabel::setText(const QString& text)
 {
+    name = text;
+    shown.setSentence(QString());
     QLabel::setText(text);
+    refresh();
+}
+
+void ElidedLabel::setSentence(const QString& sentence, const QString& name)
+{
+    this->name = name;
+    shown.setSentence(sentence);
+    QLabel::setText(sentence.arg(name));
     refresh();
 }
 
 QStringList ElidedLabel::shownLines() const
 {
     const_cast<ElidedLabel*>(this)->refresh();
-    return lines;
+    return shown.lines();
+}
+
+bool ElidedLabel::isElided() const
+{
+    const_cast<ElidedLabel*>(this)->refresh();
+    return shown.isElided();
 }
 
 QRect ElidedLabel::textRect() const
@@ -61,50 +43,36 @@ QRect ElidedLabel::textRect() const
 
 void ElidedLabel::refresh()
 {
-    const QRect rect = textRect();
-    const QString fontKey = font().key();
-    if (text() == measuredText && rect.size() == measuredSize && fontKey == measuredFont) {
-        return;
+    const bool inSentence = !shown.sentence().isEmpty();
+    if (inSentence ? text() != shown.sentence().arg(name) : text() != name) {
+        // Set through a QLabel pointer: the name alone.
+        name = text();
+        shown.setSentence(QString());
     }
-    measuredText = text();
-    measuredSize = rect.size();
-    measuredFont = fontKey;
+    shown.measure(name, font(), textRect().size(), wordWrap());
+    if (toolTip() != shown.toolTip()) {
+        setToolTip(shown.toolTip());
+    }
+}
 
-    const QFontMetrics metrics(font());
-    const QString whole = text();
-    const int width = std::max(1, rect.width());
-    bool fits = true;
-    if (!wordWrap()) {
-        fits = metrics.horizontalAdvance(whole) <= width;
-        lines = QStringList{fits ? whole : metrics.elidedText(whole, Qt::ElideRight, width)};
-    } else {
-        const Wrapped asLabel = wrap(whole, font(), width, QTextOption::WordWrap);
-        fits = asLabel.widest <= width && asLabel.height <= rect.height();
-        if (fits) {
-            lines = asLabel.lines;
-        } else {
-            // As many lines as the label holds, each cut to its width (a
-            // word wider than the label is elided too); the last one takes
-            // the rest of the name.
-            const int room = std::max(1, rect.height() / std::max(1, metrics.lineSpacing()));
-            lines.clear();
-            for (int i = 0; i < room - 1 && i < asLabel.lines.size(); ++i) {
-                lines.append(metrics.elidedText(asLabel.lines.at(i), Qt::ElideRight, width));
-            }
-            const QString rest = asLabel.lines.mid(room - 1).join(QLatin1Char(' '));
-            if (!rest.isEmpty()) {
-                lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-            }
-        }
+QSize ElidedLabel::sizeHint() const
+{
+    if (wordWrap() || textFormat() == Qt::RichText) {
+        return QLabel::sizeHint();
     }
-    elided = !fits;
-    setToolTip(elided ? whole : QString());
+    // The whole text on one line, as it is drawn.
+    const_cast<ElidedLabel*>(this)->refresh();
+    const QFontMetrics metrics(font());
+    const QMargins m = contentsMargins();
+    const int edges = 2 * margin();
+    return QSize(metrics.horizontalAdvance(shown.wholeLine()) + m.left() + m.right() + edges,
+                 metrics.height() + m.top() + m.bottom() + edges);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event)
 {
     refresh();
-    if (!elided || textFormat() == Qt::RichText) {
+    if (textFormat() == Qt::RichText) {
         QLabel::paintEvent(event);
         return;
     }
@@ -112,13 +80,12 @@ void ElidedLabel::paintEvent(QPaintEvent* event)
     drawFrame(&painter);
     // As QLabel draws plain text: in the text's own direction, whatever the
     // widget's, so that a right-to-left name ends, with its "…", on the left.
-    const Qt::LayoutDirection direction =
-        text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection direction = shown.direction();
     const int flags =
         (QStyle::visualAlignment(direction, alignment()) & ~Qt::TextWordWrap) |
         (direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
-    style()->drawItemText(&painter, textRect(), flags, palette(), isEnabled(),
-                          lines.join(QLatin1Char('\n')), foregroundRole());
+    style()->drawItemText(&painter, textRect(), flags, palette(), isEnabled(), shown.drawnText(),
+                          foregroundRole());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)

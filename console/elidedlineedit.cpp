@@ -21,13 +21,19 @@ ElidedLineEdit::ElidedLineEdit(QWidget* parent) : QLineEdit(parent) {}
 QString ElidedLineEdit::shownText() const
 {
     const_cast<ElidedLineEdit*>(this)->refresh();
-    return shown;
+    return editing ? text() : shown.lines().value(0);
 }
 
 bool ElidedLineEdit::isElided() const
 {
     const_cast<ElidedLineEdit*>(this)->refresh();
-    return elided;
+    return echoMode() == QLineEdit::Normal && !editing && shown.isElided();
+}
+
+bool ElidedLineEdit::drawsName() const
+{
+    return echoMode() == QLineEdit::Normal && !editing &&
+           (shown.isElided() || shown.lines().value(0) != text());
 }
 
 QRect ElidedLineEdit::textArea() const
@@ -42,35 +48,25 @@ QRect ElidedLineEdit::textArea() const
 
 void ElidedLineEdit::refresh()
 {
-    const QString fontKey = font().key();
-    const bool editing = hasFocus();
-    if (text() == measuredText && size() == measuredSize && fontKey == measuredFont &&
-        editing == measuredEditing) {
-        return;
+    editing = hasFocus();
+    // As the line edit itself reckons whether its text fits: one pixel is
+    // kept for the cursor.
+    const QRect area = textArea();
+    shown.measure(text(), font(), QSize(area.width() - 1, area.height()));
+    const QString tip = echoMode() == QLineEdit::Normal && !editing ? shown.toolTip() : QString();
+    if (toolTip() != tip) {
+        setToolTip(tip);
     }
-    measuredText = text();
-    measuredSize = size();
-    measuredFont = fontKey;
-    measuredEditing = editing;
-
-    const QString whole = text();
-    const QFontMetrics metrics(font());
-    const int room = std::max(1, textArea().width());
-    // As the line edit itself reckons whether its text fits.
-    const bool fits = metrics.horizontalAdvance(whole) + 1 <= room;
-    elided = !editing && !fits && echoMode() == QLineEdit::Normal;
-    shown = elided ? metrics.elidedText(whole, Qt::ElideRight, room) : whole;
-    setToolTip(elided ? whole : QString());
 }
 
 void ElidedLineEdit::paintEvent(QPaintEvent* event)
 {
     refresh();
-    // The line edit paints itself first also when the elided name is drawn
-    // over it: so it keeps where its text stands, and a click places the
-    // cursor where the teacher sees the letter.
+    // The line edit paints itself first also when the name is drawn over it:
+    // so it keeps where its text stands, and a click places the cursor where
+    // the teacher sees the letter.
     QLineEdit::paintEvent(event);
-    if (!elided) {
+    if (!drawsName()) {
         return;
     }
     QPainter painter(this);
@@ -79,8 +75,7 @@ void ElidedLineEdit::paintEvent(QPaintEvent* event)
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
     // As the line edit lays a text out: in the text's own direction, so that
     // a right-to-left name stands on the right and its "…" on the left.
-    const Qt::LayoutDirection direction =
-        text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection direction = shown.direction();
     const Qt::Alignment horizontal =
         QStyle::visualAlignment(direction, alignment()) & Qt::AlignHorizontal_Mask;
     const int flags =
@@ -88,7 +83,7 @@ void ElidedLineEdit::paintEvent(QPaintEvent* event)
         (direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
     painter.setPen(palette().color(QPalette::Text));
     painter.setFont(font());
-    painter.drawText(textArea(), flags, shown);
+    painter.drawText(textArea(), flags, shown.drawnText());
 }
 
 void ElidedLineEdit::focusInEvent(QFocusEvent* event)

@@ -1,6 +1,13 @@
 #include "console/helpdialogform.h"
 
+#include "console/shortenedtofit.h"
+#include "link/tftppacket.h"
 #include "ui_helpdialogform.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QTextLayout>
+#include <QTextOption>
 
 HelpDialogForm::HelpDialogForm(QWidget* parent) : QWidget(parent), ui(new Ui_HelpDialogForm)
 {
@@ -19,7 +26,49 @@ void HelpDialogForm::setTitle(QString title)
 
 void HelpDialogForm::setHelpText(QString text)
 {
-    ui->helpLabel->setText(text);
+    const int start = text.indexOf(QChar(TftpPacket::REASON_START));
+    const int end = text.indexOf(QChar(TftpPacket::REASON_END), start + 1);
+    if (start < 0 || end < 0) {
+        ui->helpLabel->setText(text);
+        return;
+    }
+    const QString before = text.left(start);
+    const QString after = text.mid(end + 1);
+    const QString outside = text.mid(start + 1, end - start - 1);
+    ui->helpLabel->setText(before +
+                           shortenedToFit(outside,
+                                          [this, &before, &after](const QString& shown) {
+                                              return fits(before + shown + after);
+                                          }) +
+                           after);
+}
+
+bool HelpDialogForm::fits(const QString& text)
+{
+    QLabel* label = ui->helpLabel;
+    label->setText(text);
+    // Laid out now, also while the dialog is hidden (a hidden frame lays its
+    // own widgets out only once it is shown).
+    for (QWidget* frame : {static_cast<QWidget*>(this), static_cast<QWidget*>(ui->outerFrame),
+                           static_cast<QWidget*>(ui->topFrame)}) {
+        frame->layout()->invalidate();
+        frame->layout()->activate();
+    }
+    // No line wider than the label (a word is not broken), and all of them
+    // within its height.
+    const int width = label->contentsRect().width();
+    QTextLayout lines(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    lines.setTextOption(option);
+    lines.beginLayout();
+    bool narrow = true;
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(width);
+        narrow = narrow && line.naturalTextWidth() <= width;
+    }
+    lines.endLayout();
+    return narrow && label->heightForWidth(label->width()) <= label->height();
 }
 
 void HelpDialogForm::on_okButton_clicked()

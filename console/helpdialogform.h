@@ -18,10 +18,19 @@ public:
     ~HelpDialogForm() override;
 
     void setTitle(QString title);
+    // The message. A text from outside in it, between U+2068 and U+2069 (the
+    // unit's reason, TftpPacket::errorReason), is shortened by its drawn
+    // width until the whole message fits the dialog; the marks are not
+    // shown.
     void setHelpText(QString text);
 
 private slots:
     void on_okButton_clicked();
+
+private:
+    // Whether the message, wrapped as the dialog wraps it, fits the room the
+    // dialog has for it.
+    bool fits(const QString& text);
 
 public:
     Ui_HelpDialogForm* ui = nullptr;

@@ -71,10 +71,6 @@ MainWindow::MainWindow(QWidget* parent, QUdpSocket* boundControlSocket)
     // while they are being made.
     mw = this;
 
-    // Before anything reads or writes the data directory: a second copy of
-    // the program must end without touching the first one's files.
-    initSockets(boundControlSocket);
-
     db = std::make_unique<TavikDatabase>();
     mixMaster = std::make_unique<MIX_MASTER>();
 
@@ -214,6 +210,8 @@ MainWindow::MainWindow(QWidget* parent, QUdpSocket* boundControlSocket)
     connect(tuWatchdogTimer, &QTimer::timeout, tuWatchdogTimer, [this] { tuWatchdogTimeout(); });
 
     tavikState.senderKind.set(SENDER_KIND_CONTROL_APPLICATION);
+
+    initSockets(boundControlSocket);
 
     mixerStateChanged();
 

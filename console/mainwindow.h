@@ -79,8 +79,9 @@ class MainWindow : public QMainWindow {
 
 public:
     // `boundControlSocket`: the control socket, already bound by the start-up
-    // (which owns it until the window takes it); null: the window binds it,
-    // first of all, and ends the process when another copy holds the port.
+    // before anything of the data directory was touched (which owns it until
+    // the window takes it); null: the window binds it, and ends the process
+    // when another copy holds the port.
     explicit MainWindow(QWidget* parent = nullptr, QUdpSocket* boundControlSocket = nullptr);
     ~MainWindow() override;
 

@@ -2,6 +2,7 @@
 // automatic first layout of the built-in class.
 #include "console/automaticlayout.h"
 #include "console/mainwindow.h"
+#include "console/onelinename.h"
 #include "console/settingsmenu.h"
 #include "console/studentbox.h"
 #include "database/tavikdatabaseinterface.h"
@@ -35,7 +36,8 @@ constexpr char NAMES_NOT_SENT_TEXT[] =
 // so whatever they give.
 QString nameToStore(const QLineEdit* edit)
 {
-    const QString text = edit->text();
+    // On one line; a name of blanks only is stored empty, as an empty field.
+    const QString text = oneLineName(edit->text());
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 

@@ -3,6 +3,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -93,13 +94,14 @@ QByteArray optionValue(const QStringList& arguments, const char* name, bool* giv
 }
 
 // The platforms of a list as Qt tries them in turn ("wayland;xcb"), each
-// without the options after its colon.
+// without the options after its colon, in lower case: Qt finds its platform
+// plugins by name in any letter case ("XCB" runs on xcb).
 QList<QByteArray> platformNames(const QByteArray& list)
 {
     QList<QByteArray> names;
     const QList<QByteArray> entries = list.split(';');
     for (const QByteArray& entry : entries) {
-        const QByteArray name = entry.split(':').first().trimmed();
+        const QByteArray name = entry.split(':').first().trimmed().toLower();
         if (!name.isEmpty()) {
             names.append(name);
         }
@@ -117,7 +119,7 @@ bool isWayland(const QByteArray& platform)
 // "-platform" before QT_QPA_PLATFORM, and without either the session's type:
 // "wayland" first on a Wayland session except on GNOME, where Qt keeps to X.
 // Of a list, the first platform that can start: a Wayland one needs the
-// plugin and a compositor to connect to.
+// plugin and a compositor to connect to, X a display that answers.
 struct PlatformChoice {
     QByteArray platform;
     // The user named the platforms (command line or environment).
@@ -128,8 +130,16 @@ struct PlatformChoice {
     bool gnomeException = false;
 };
 
+// Whether a Wayland platform can start: its plugin is installed and a
+// compositor is named to connect to.
+bool waylandCanStart(const QProcessEnvironment& environment, bool waylandPlugin)
+{
+    return waylandPlugin && (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
+                             !environment.value(QStringLiteral("WAYLAND_SOCKET")).isEmpty());
+}
+
 PlatformChoice choosePlatform(const QProcessEnvironment& environment, const QStringList& arguments,
-                              bool waylandPlugin)
+                              bool waylandPlugin, const std::function<bool()>& xAnswers)
 {
     PlatformChoice choice;
     bool given = false;
@@ -151,11 +161,10 @@ PlatformChoice choosePlatform(const QProcessEnvironment& environment, const QStr
         list = choice.waylandSession && !choice.gnomeException ? QByteArray("wayland;xcb")
                                                                : QByteArray(XCB_PLATFORM);
     }
-    const bool compositor = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
-                            !environment.value(QStringLiteral("WAYLAND_SOCKET")).isEmpty();
+    const bool wayland = waylandCanStart(environment, waylandPlugin);
     const QList<QByteArray> names = platformNames(list);
     for (const QByteArray& name : names) {
-        if (isWayland(name) && !(waylandPlugin && compositor)) {
+        if ((isWayland(name) && !wayland) || (name == XCB_PLATFORM && !xAnswers())) {
             // Qt goes on to the next one.
             continue;
         }
@@ -233,30 +242,65 @@ ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
         return environment.value(QLatin1String(variable));
     };
 
-    const PlatformChoice choice = choosePlatform(environment, arguments, waylandPlugin);
     bool displayGiven = false;
     QByteArray display = optionValue(arguments, DISPLAY_OPTION, &displayGiven);
     if (!displayGiven) {
         display = valueOf("DISPLAY").toLocal8Bit();
     }
+    // The X display's desktop, asked once and only where X matters: whether
+    // it answers decides whether X can start at all.
+    std::optional<DesktopScale> asked;
+    const auto xDesktop = [&]() -> const DesktopScale& {
+        if (!asked) {
+            asked = display.isEmpty() ? DesktopScale() : desktop(display);
+        }
+        return *asked;
+    };
+    const auto xAnswers = [&xDesktop] { return xDesktop().answered; };
+
+    const PlatformChoice choice = choosePlatform(environment, arguments, waylandPlugin, xAnswers);
     plan.platform = choice.platform;
     plan.qtPlatform = choice.platform;
     if (choice.waylandSession && !choice.requested && !display.isEmpty()) {
-        // Natively the compositor would scale the window by its own factor,
-        // which may be a fraction, and the window could not be fitted to the
-        // screen before it is shown. On XWayland the program fits its whole
-        // factor as on X. Set also where Qt would keep to X by itself (on
-        // GNOME), since not every build of Qt makes that exception.
-        plan.forcedPlatform = XCB_PLATFORM;
-        plan.platform = XCB_PLATFORM;
-        plan.notes << QStringLiteral(
-                          "%1=wayland: the program runs on XWayland (%2=xcb for itself), where it "
-                          "fits a whole scale factor to the screen; %3")
-                          .arg(QLatin1String(SESSION_TYPE_VARIABLE),
-                               QLatin1String(PLATFORM_VARIABLE),
-                               choice.gnomeException
-                                   ? QStringLiteral("Qt keeps to X on GNOME too")
-                                   : QStringLiteral("natively the compositor would scale it"));
+        if (xAnswers()) {
+            // Natively the compositor would scale the window by its own
+            // factor, which may be a fraction, and the window could not be
+            // fitted to the screen before it is shown. On XWayland the
+            // program fits its whole factor as on X. Set also where Qt would
+            // keep to X by itself (on GNOME), since not every build of Qt
+            // makes that exception.
+            plan.forcedPlatform = XCB_PLATFORM;
+            plan.platform = XCB_PLATFORM;
+            plan.notes << QStringLiteral("%1=wayland: the program runs on XWayland (%2=xcb for "
+                                         "itself), where it fits a whole scale factor to the "
+                                         "screen; %3")
+                              .arg(QLatin1String(SESSION_TYPE_VARIABLE),
+                                   QLatin1String(PLATFORM_VARIABLE),
+                                   choice.gnomeException
+                                       ? QStringLiteral("Qt keeps to X on GNOME too")
+                                       : QStringLiteral("natively the compositor would scale it"));
+        } else if (waylandCanStart(environment, waylandPlugin)) {
+            // XWayland stopped or never started: Qt could not connect to X,
+            // and runs natively. Where it would try X by itself (on GNOME),
+            // it is told to run natively.
+            plan.platform = WAYLAND_PLATFORM;
+            if (!isWayland(plan.qtPlatform)) {
+                plan.forcedPlatform = WAYLAND_PLATFORM;
+            }
+            plan.notes << QStringLiteral("%1=wayland: the X display %2 does not answer (XWayland "
+                                         "is not running), so the program runs natively on "
+                                         "Wayland")
+                              .arg(QLatin1String(SESSION_TYPE_VARIABLE),
+                                   QString::fromLocal8Bit(display));
+        }
+    }
+    if (plan.platform == XCB_PLATFORM && !xAnswers()) {
+        // Qt would abort with a text that blames the installation.
+        plan.failure =
+            display.isEmpty()
+                ? QStringLiteral("cannot open a display: none is named (DISPLAY is "
+                                 "not set)")
+                : QStringLiteral("cannot open the display %1").arg(QString::fromLocal8Bit(display));
     }
     if (plan.platform == XCB_PLATFORM) {
         plan.road = ScreenScaling::Road::X;
@@ -288,8 +332,8 @@ ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
         plan.notes << QStringLiteral("%1=%2: the desktop's scale is not followed")
                           .arg(QLatin1String(ENABLE_SCALING_VARIABLE))
                           .arg(enabled);
-    } else if (plan.road == ScreenScaling::Road::X && !display.isEmpty()) {
-        const DesktopScale scale = desktop(display);
+    } else if (plan.road == ScreenScaling::Road::X && plan.failure.isEmpty()) {
+        const DesktopScale& scale = xDesktop();
         int dotsPerInch = scale.dotsPerInch;
         if (userFontDpi > 0) {
             dotsPerInch = qRound(std::min(userFontDpi, 10000.0));
@@ -320,8 +364,10 @@ ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
                             .arg(frame.width())
                             .arg(frame.height());
         } else {
-            frame = QSize(
-                0, qCeil(TITLE_BAR_ALLOWANCE * std::max<qreal>(1, dotsPerInch / DESKTOP_DPI)));
+            // As the factor, the desktop's scale counts up to three times:
+            // a resolution from the environment may be any number.
+            const qreal scale = std::clamp<qreal>(dotsPerInch / DESKTOP_DPI, 1, MAX_SCALE_FACTOR);
+            frame = QSize(0, qCeil(TITLE_BAR_ALLOWANCE * scale));
             frameNote = QStringLiteral("%1 pixels for a title bar").arg(frame.height());
         }
         const QSize area = scale.workArea.size();
@@ -348,7 +394,8 @@ ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
                                  .arg(area.height());
         }
     }
-    plan.factor = std::max<qreal>(1, factor * multiplier);
+    // The factor that was fitted, the user's own below 1 too.
+    plan.factor = factor * multiplier;
     if (userFactor > 0) {
         plan.notes << QStringLiteral("%1=%2 multiplies the factor %3: %4")
                           .arg(QLatin1String(SCALE_FACTOR_VARIABLE))

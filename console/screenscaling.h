@@ -36,12 +36,13 @@ struct ScreenScaling {
     // The platform Qt 5.15 would have chosen by itself.
     QByteArray qtPlatform;
     // QT_QPA_PLATFORM for the program itself: "xcb" on a Wayland session that
-    // the user did not ask to run on natively; empty when Qt's own choice
-    // stands.
+    // the user did not ask to run on natively, where its X display answers;
+    // "wayland" there when the display does not answer and Qt by itself
+    // would try X (as on GNOME); empty when Qt's own choice stands.
     QByteArray forcedPlatform;
     // QT_SCALE_FACTOR for the program itself: on X the desktop's whole
     // factor, lowered until the window fits, times the user's own factor;
-    // elsewhere the user's own factor alone. Never below 1.
+    // elsewhere the user's own factor alone (below 1 too).
     qreal factor = 1;
     // QT_FONT_DPI for the program itself: 72, one point per window pixel at
     // any factor; empty where the platform scales by itself.
@@ -50,12 +51,18 @@ struct ScreenScaling {
     QStringList notes;
     // What the user should know: a variable ignored, a screen too small.
     QStringList warnings;
+    // Why the program cannot start at all, as a plain message naming the
+    // display ("cannot open the display :1"): the platform needs an X
+    // display that does not answer, where Qt would abort. Empty when it can.
+    QString failure;
 };
 
 // The plan for an environment, the command line (Qt's "-platform" and
 // "-display" options) and whether Qt's Wayland platform plugin is
-// installed. `desktop` reads the desktop of the X display it is given; it is
-// asked only on X, when a display is named and the desktop's scale matters.
+// installed. `desktop` reads the desktop of the X display it is given (and
+// tells whether it answered); it is asked at most once, where a display is
+// named and the program would run on X: X among the platforms Qt tries, or a
+// Wayland session that XWayland may serve.
 ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
                                 const QStringList& arguments, bool waylandPlugin,
                                 const std::function<DesktopScale(const QByteArray&)>& desktop);

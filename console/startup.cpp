@@ -17,6 +17,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -63,6 +65,18 @@ void setForProgram(const char* name, const QByteArray& value)
     qputenv(name, value);
 }
 
+// A platform that cannot start ends the program here, with a plain message
+// that names the display and a failure status: Qt itself would abort with a
+// text that suggests reinstalling the program.
+void endWhenNoDisplay(const ScreenScaling& plan)
+{
+    if (plan.failure.isEmpty()) {
+        return;
+    }
+    std::fputs(qPrintable(plan.failure + QLatin1Char('\n')), stderr);
+    std::exit(1);
+}
+
 } // namespace
 
 bool waylandPluginInstalled(const QString& programPath)
@@ -100,6 +114,7 @@ void followDesktopScale(int argc, char** argv)
         planScreenScaling(QProcessEnvironment::systemEnvironment(), arguments,
                           waylandPluginInstalled(arguments.value(0)),
                           [](const QByteArray& display) { return DesktopScale::read(display); });
+    endWhenNoDisplay(plan);
     for (const QString& warning : plan.warnings) {
         qWarning().noquote() << warning;
     }

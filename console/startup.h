@@ -7,7 +7,8 @@
 // Qt's scaling for the whole program, as planned (console/screenscaling.h)
 // for the real environment, command line and desktop: the variables Qt reads
 // when it starts are set for the program. Must run before the application
-// object is made.
+// object is made. Where no platform can start (an X display that does not
+// answer), it ends the program with a message naming the display, status 1.
 void followDesktopScale(int argc, char** argv);
 
 // The environment as the user had it before followDesktopScale, so that the

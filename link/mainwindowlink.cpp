@@ -172,10 +172,6 @@ void MainWindow::tuWatchdogTimeout()
 
 void MainWindow::handleUDPControl()
 {
-    if (!startupFailure.isEmpty()) {
-        // The program is on its way out: nothing is paired or taken.
-        return;
-    }
     while (controlSocket->hasPendingDatagrams()) {
         TavikReceiveBuffer buffer{};
         QHostAddress sender;
@@ -281,12 +277,11 @@ void MainWindow::confirmPairing(const tavik_state& unit)
             importDatabaseFromTU();
             importTimer->start(IMPORT_RETRY_MS);
         }
-    } else if (!loginSplashForm->isVisible() && importTimer == nullptr && !demoMode &&
-               !importWaitsForPairing) {
+    } else if (!loginSplashForm->isVisible() && importTimer == nullptr && !demoMode) {
         // Paired again while a class runs: no import comes (the unit's copy
         // is not taken over a class in use), so this database stays the one
         // the unit is to get. Not in demo mode, whose class is no teacher's
-        // work, nor over a copy this program could not use.
+        // work: once it ends, the unit's copy is looked at first.
         unitCopySettled = true;
     }
 

@@ -3,9 +3,13 @@
 #include "link/crc32.h"
 #include "link/tavikstate.h"
 
+#include <QVector>
 #include <cstring>
 
 namespace {
+
+constexpr uint ZERO_WIDTH_NON_JOINER = 0x200C;
+constexpr uint ZERO_WIDTH_JOINER = 0x200D;
 
 // The header's words are big-endian like the control record's.
 quint32 readBe32(const QByteArray& bytes, int offset)
@@ -77,8 +81,15 @@ TftpPacket TftpPacket::parse(const QByteArray& datagram)
 QString TftpPacket::errorReason() const
 {
     QString text;
-    for (const QChar c : QString::fromUtf8(name)) {
-        text.append(c.isPrint() ? c : QChar(QLatin1Char(' ')));
+    const QVector<uint> characters = QString::fromUtf8(name).toUcs4();
+    for (const uint c : characters) {
+        // Whole characters, a pair of surrogates as one; the joiners of
+        // emoji and of letters belong to the text too.
+        if (QChar::isPrint(c) || c == ZERO_WIDTH_JOINER || c == ZERO_WIDTH_NON_JOINER) {
+            text.append(QString::fromUcs4(&c, 1));
+        } else {
+            text.append(QLatin1Char(' '));
+        }
     }
     // The message it goes into ends its own sentence.
     text = text.simplified();
@@ -86,16 +97,19 @@ QString TftpPacket::errorReason() const
         text.chop(1);
     }
     if (text.size() > MAX_REASON_LENGTH) {
-        // Cut after a whole word where one ends late enough.
+        // Cut after a whole word where one ends late enough, never inside a
+        // pair of surrogates.
         int cut = MAX_REASON_LENGTH - 1;
         const int space = text.lastIndexOf(QLatin1Char(' '), cut);
         if (space >= MAX_REASON_LENGTH / 2) {
             cut = space;
+        } else if (text.at(cut).isLowSurrogate()) {
+            --cut;
         }
         text = text.left(cut).trimmed() + QChar(0x2026);
     }
     if (!text.isEmpty()) {
-        return text;
+        return QChar(REASON_START) + text + QChar(REASON_END);
     }
     // The codes of RFC 1350.
     switch (block) {

@@ -29,9 +29,15 @@ struct TftpPacket {
     static constexpr int FULL_DATA_SIZE = HEADER_SIZE + BLOCK_SIZE; // 516
     static constexpr char DATABASE_NAME = 'b';
     static constexpr char FIRMWARE_NAME = 'f';
-    // The longest reason of an ERROR that errorReason() gives whole: as much
-    // as the message dialog has room for beside the rest of its message.
-    static constexpr int MAX_REASON_LENGTH = 32;
+    // The longest text of an ERROR that errorReason() gives whole: more than
+    // any message has room for (the message dialog shortens it by its drawn
+    // width), a bound for the log line.
+    static constexpr int MAX_REASON_LENGTH = 160;
+    // What errorReason() puts around the sender's own text: the marks of a
+    // text from outside set in a sentence (first strong isolate, pop
+    // directional isolate), which the message dialog shortens to its room.
+    static constexpr char16_t REASON_START = 0x2068;
+    static constexpr char16_t REASON_END = 0x2069;
 
     quint16 opcode = NoOpcode;
     // DATA and ACK: the block number; ERROR: the error code.
@@ -50,9 +56,10 @@ struct TftpPacket {
     // A DATA packet with fewer than 512 data bytes ends a transfer.
     bool isLastBlock() const { return payload.size() < BLOCK_SIZE; }
     // ERROR: the reason the sender gives, as a line of a message may show
-    // it: its text on one line, without control characters and cut to
-    // MAX_REASON_LENGTH characters, or, when it sent no text, the meaning of
-    // its error code.
+    // it: its text on one line, without control characters (a character
+    // beyond the basic plane, an emoji, kept whole), cut to
+    // MAX_REASON_LENGTH characters, between REASON_START and REASON_END; or,
+    // when it sent no text, the meaning of its error code.
     QString errorReason() const;
 
     static TftpPacket parse(const QByteArray& datagram);

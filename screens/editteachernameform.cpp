@@ -1,6 +1,7 @@
 #include "screens/editteachernameform.h"
 
 #include "console/mainwindow.h"
+#include "console/onelinename.h"
 #include "database/tavikdatabaseinterface.h"
 #include "screens/settingsexpanded.h"
 #include "ui_editteachernameform.h"
@@ -45,12 +46,13 @@ void EditTeacherNameForm::on_cancelButton_clicked()
 
 void EditTeacherNameForm::rename()
 {
-    const QString name = ui->teacherNameLineEdit->text();
+    // On one line; a name of blanks only is none.
+    const QString name = oneLineName(ui->teacherNameLineEdit->text());
     if (name.isEmpty()) {
         // Refused by staying open.
         return;
     }
-    // Stored as typed: blanks count, and names need not differ.
+    // Names need not differ.
     mw->db->updateTeacherName(mw->currentTeacherId(), name);
     mw->settingsExpanded->databaseChanged();
     mw->ui->teacherNameLabel->setText(name);

@@ -1,5 +1,6 @@
 #include "screens/grouppresetrecallform.h"
 
+#include "console/elidedbutton.h"
 #include "console/mainwindow.h"
 #include "console/studentframe.h"
 #include "database/tavikdatabaseinterface.h"
@@ -18,16 +19,10 @@ constexpr int NO_GROUP = -1;
 
 // In creation order, which is their order on screen from the top ("_00",
 // "_02", "_01", "_03", "_04", "_05"): the k-th shows the class's k-th preset.
-QList<QPushButton*> presetButtons(const QWidget* form)
+QList<ElidedButton*> presetButtons(const QWidget* form)
 {
-    return form->findChildren<QPushButton*>(
+    return form->findChildren<ElidedButton*>(
         QRegularExpression(QStringLiteral("groupPresetButton_*")));
-}
-
-// A name on a button: an '&' is shown, not taken as a shortcut mark.
-QString buttonText(QString name)
-{
-    return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 void showAppliedName(const QString& name)
@@ -41,8 +36,8 @@ GroupPresetRecallForm::GroupPresetRecallForm(QWidget* parent)
     : QWidget(parent), ui(new Ui_GroupPresetRecallForm)
 {
     ui->setupUi(this);
-    const QList<QPushButton*> buttons = presetButtons(this);
-    for (QPushButton* button : buttons) {
+    const QList<ElidedButton*> buttons = presetButtons(this);
+    for (ElidedButton* button : buttons) {
         connect(button, &QPushButton::clicked, this, [this, button] { recall(button); });
     }
 }
@@ -58,13 +53,11 @@ void GroupPresetRecallForm::setVisible(bool visible)
         QList<GroupPreset> presets;
         mw->db->forEachGroupPreset(mw->currentClassId(),
                                    [&presets](const GroupPreset& p) { presets.append(p); });
-        const QList<QPushButton*> buttons = presetButtons(this);
+        const QList<ElidedButton*> buttons = presetButtons(this);
         for (int k = 0; k < buttons.size() && k < presets.size(); ++k) {
-            QPushButton* button = buttons.at(k);
+            ElidedButton* button = buttons.at(k);
             button->setProperty("rowid", presets.at(k).id);
-            // The name itself, for the title bar; the text doubles its '&'.
-            button->setProperty("presetName", presets.at(k).name);
-            button->setText(buttonText(presets.at(k).name));
+            button->setName(presets.at(k).name);
         }
     }
     QWidget::setVisible(visible);
@@ -139,7 +132,7 @@ void GroupPresetRecallForm::on_ungroupAllButton_clicked()
     mw->clearAllSelections();
 }
 
-void GroupPresetRecallForm::recall(const QPushButton* button)
+void GroupPresetRecallForm::recall(const ElidedButton* button)
 {
     const int presetId = button->property("rowid").toInt();
     const QVector<StudentFrame*> frames = mw->visibleStudentFrames();
@@ -156,7 +149,7 @@ void GroupPresetRecallForm::recall(const QPushButton* button)
         frame->setGroup(group);
     }
     mw->mixerStateChanged();
-    const QVariant name = button->property("presetName");
-    showAppliedName(name.isValid() ? name.toString() : button->text());
+    // The name itself, as stored.
+    showAppliedName(button->name());
     mw->hideDialog(this);
 }

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QPushButton;
+class ElidedButton;
 
 QT_BEGIN_NAMESPACE
 class Ui_GroupPresetRecallForm;
@@ -37,6 +37,6 @@ private slots:
     void on_ungroupAllButton_clicked();
 
 private:
-    void recall(const QPushButton* button);
+    void recall(const ElidedButton* button);
     void setEveryGroup(int group);
 };

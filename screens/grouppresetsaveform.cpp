@@ -1,5 +1,6 @@
 #include "screens/grouppresetsaveform.h"
 
+#include "console/elidedlabel.h"
 #include "console/mainwindow.h"
 #include "database/tavikdatabaseinterface.h"
 #include "ui_grouppresetsaveform.h"
@@ -61,8 +62,8 @@ void GroupPresetSaveForm::fillRows()
     mw->db->forEachGroupPreset(mw->currentClassId(),
                                [&presets](const GroupPreset& p) { presets.append(p); });
 
-    const QList<QLabel*> labels =
-        findChildren<QLabel*>(QRegularExpression(QStringLiteral("groupPresetLabel_*")));
+    const QList<ElidedLabel*> labels =
+        findChildren<ElidedLabel*>(QRegularExpression(QStringLiteral("groupPresetLabel_*")));
     for (int k = 0; k < labels.size() && k < presets.size(); ++k) {
         labels.at(k)->setText(presets.at(k).name);
     }

@@ -1,6 +1,7 @@
 #include "screens/grouprenameform.h"
 
 #include "console/mainwindow.h"
+#include "console/onelinename.h"
 #include "console/studentframe.h"
 #include "database/tavikdatabaseinterface.h"
 #include "screens/storegrouppreset.h"
@@ -62,7 +63,8 @@ void GroupRenameForm::on_groupNameLineEdit_returnPressed()
 void GroupRenameForm::on_saveButton_clicked()
 {
     const QString oldName = ui->saveButton->property("presetName").toString();
-    const QString newName = ui->groupNameLineEdit->text();
+    // On one line; a name of blanks only is none.
+    const QString newName = oneLineName(ui->groupNameLineEdit->text());
     if (newName.isEmpty()) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "screens/loginaddclassform.h"
 
 #include "console/mainwindow.h"
+#include "console/onelinename.h"
 #include "database/class.h"
 #include "database/tavikdatabase.h"
 #include "screens/settingsexpanded.h"
@@ -42,9 +43,9 @@ QString LoginAddClassForm::whyNoClassAdded(int teacherId)
 
 void LoginAddClassForm::on_classAddButton_clicked()
 {
-    // Blanks count and nothing is trimmed: the name is stored as typed. At
-    // the database's limit it refuses (and logs) and the dialog still closes.
-    const QString name = ui->classNameLineEdit->text();
+    // Stored on one line; a name of blanks only is none. At the database's
+    // limit it refuses (and logs) and the dialog still closes.
+    const QString name = oneLineName(ui->classNameLineEdit->text());
     int added = -1;
     if (!name.isEmpty()) {
         // A new class teaches music to one student a station; the settings

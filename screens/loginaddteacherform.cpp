@@ -1,6 +1,7 @@
 #include "screens/loginaddteacherform.h"
 
 #include "console/mainwindow.h"
+#include "console/onelinename.h"
 #include "screens/settingsexpanded.h"
 #include "ui_loginaddteacherform.h"
 
@@ -28,9 +29,9 @@ void LoginAddTeacherForm::showEvent(QShowEvent* event)
 
 void LoginAddTeacherForm::on_teacherAddButton_clicked()
 {
-    // Blanks count and nothing is trimmed: the name is stored as typed. At
-    // the database's limit it refuses (and logs) and the dialog still closes.
-    const QString name = ui->teacherNameLineEdit->text();
+    // Stored on one line; a name of blanks only is none. At the database's
+    // limit it refuses (and logs) and the dialog still closes.
+    const QString name = oneLineName(ui->teacherNameLineEdit->text());
     if (!name.isEmpty()) {
         mw->addTeacher(name);
         mw->exportDatabaseToTU();

@@ -205,8 +205,8 @@ void LoginSplashForm::teacherButtonClicked(const ElidedButton* button, int teach
 {
     refreshClasses(teacherId);
     mw->loginAddClassForm->teacherId = teacherId;
-    ui->selectClassLabel->setText(QStringLiteral("Select a class for ") + name +
-                                  QStringLiteral("."));
+    // The sentence stays whole; a long name is elided in it.
+    ui->selectClassLabel->setSentence(QStringLiteral("Select a class for %1."), name);
     // The built-in teacher keeps to the centred "Add a Class"; the button's
     // name as stored, whatever of it is shown.
     ui->addClassButton->setVisible(button->name() != QLatin1String("Default Teacher"));
@@ -280,9 +280,6 @@ void LoginSplashForm::on_demoModeButton_clicked()
 void LoginSplashForm::on_exitDemoModeButton_clicked()
 {
     mw->demoMode = false;
-    // Other consoles may have changed the unit's copy meanwhile: it is looked
-    // at again before anything of this computer's goes over it.
-    mw->unitCopySettled = false;
     mw->putBackDatabaseAfterDemo();
     ui->stackedWidget->setCurrentWidget(ui->connectPage);
     mw->logoutTeacher();

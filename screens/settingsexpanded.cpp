@@ -4,6 +4,7 @@
 #include "console/filedialogs.h"
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "console/onelinename.h"
 #include "database/tavikdatabaseinterface.h"
 #include "screens/loginaddclassform.h"
 #include "ui_settingsexpanded.h"
@@ -95,7 +96,7 @@ constexpr char SECOND_STUDENT_UPDATE[] =
 // the statement failed (logged).
 bool writeStudentName(QSqlQuery& statement, const QString& name, int classId, const QString& port)
 {
-    statement.bindValue(QStringLiteral(":name"), name);
+    statement.bindValue(QStringLiteral(":name"), oneLineName(name));
     statement.bindValue(QStringLiteral(":class"), classId);
     statement.bindValue(QStringLiteral(":port"), port);
     if (!statement.exec()) {
@@ -350,11 +351,14 @@ void SettingsExpanded::on_globalPresetHelpButton_clicked()
 void SettingsExpanded::nameEdited(QLineEdit* edit)
 {
     const int classId = rowId(edit);
-    const QString name = edit->text();
+    // Stored on one line, also when empty; the row shows what is stored.
+    const QString name = oneLineName(edit->text());
+    if (name != edit->text()) {
+        edit->setText(name);
+    }
     if (db->getClass(classId).first.name != name) {
         databaseChanged();
     }
-    // Stored as typed, also when empty.
     mw->updateClass(mw->currentTeacherId(), classId, name);
 }
 
@@ -425,7 +429,7 @@ void SettingsExpanded::csvLinesToClass(QVector<QStringList> rows, int teacherId)
         return;
     }
 
-    const int classId = mw->addClass(list->name, teacherId, list->type, list->split);
+    const int classId = mw->addClass(oneLineName(list->name), teacherId, list->type, list->split);
     if (classId == 0) {
         // Refused by the database (and logged there): nothing more is written.
         importRefused(LoginAddClassForm::whyNoClassAdded(teacherId));

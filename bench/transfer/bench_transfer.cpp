@@ -290,11 +290,20 @@ bool writeDone()
     return window->tftpTransfer.kind == TftpTransfer::Kind::None;
 }
 
+// The window as a console paired with `peer` keeps it: the unit serves it,
+// and its copy has been looked at, so exports may go.
+void pairWith(quint32 peer)
+{
+    window->tavikState.setUnitAddressValue(peer);
+    window->unitNamesOtherController = false;
+    window->unitCopySettled = true;
+}
+
 // One export to `peer` per iteration: `start` runs it, and it is timed until
 // the ACK of its last block.
 void runExports(benchmark::State& state, quint32 peer, const std::function<void()>& start)
 {
-    window->tavikState.setUnitAddressValue(peer);
+    pairWith(peer);
     Samples samples;
     for (auto _ : state) {
         const double roundTrip = sampleRoundTrip(TftpPacket::FULL_DATA_SIZE);
@@ -338,7 +347,7 @@ void BM_ExportTransferLossy(benchmark::State& state, quint32 peer)
         state.SkipWithError("the simulator takes no loss");
         return;
     }
-    window->tavikState.setUnitAddressValue(peer);
+    pairWith(peer);
     const int lostBefore = lostSoFar();
     Samples samples;
     for (auto _ : state) {
@@ -372,7 +381,7 @@ void BM_ExportDatabase(benchmark::State& state, quint32 peer)
 // database; `with_reopen_ms` adds the file's replacement and reopening.
 void BM_ImportTransfer(benchmark::State& state, quint32 peer)
 {
-    window->tavikState.setUnitAddressValue(peer);
+    pairWith(peer);
     Samples samples;
     double withReopen = 0;
     for (auto _ : state) {
@@ -455,7 +464,7 @@ void BM_SchoolExport(benchmark::State& state, quint32 peer, const char* percent)
         state.SkipWithError("the simulator takes no loss");
         return;
     }
-    window->tavikState.setUnitAddressValue(peer);
+    pairWith(peer);
     const bool lossless = std::strcmp(percent, "0") == 0;
     std::vector<double> seconds;
     double roundTrips = 0;
@@ -515,7 +524,7 @@ void BM_SchoolImport(benchmark::State& state, quint32 peer, const char* percent)
         state.SkipWithError("the simulator takes no image or no loss");
         return;
     }
-    window->tavikState.setUnitAddressValue(peer);
+    pairWith(peer);
     std::vector<double> seconds;
     double roundTrips = 0;
     double withReopen = 0;
@@ -639,7 +648,10 @@ int main(int argc, char** argv)
     UnitSimulator simulator;
     // Retransmissions and the completion timer never fire on a healthy link;
     // the image is loaded for the imports.
-    if (!simulator.start({QStringLiteral("--image"), megabyteFile})) {
+    // The unit keeps serving the console, whose pairing tick is stopped: a
+    // unit that dropped it would rightly be sent nothing.
+    if (!simulator.start({QStringLiteral("--image"), megabyteFile,
+                          QStringLiteral("--controller-timeout"), QStringLiteral("0")})) {
         std::fprintf(stderr, "bench_transfer: %s\n", qPrintable(simulator.lastError()));
         return 1;
     }

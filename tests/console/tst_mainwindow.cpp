@@ -477,6 +477,7 @@ void TestMainWindow::secondCopyCannotBind()
     QCOMPARE(first.controlSocket->localPort(), quint16(8080));
 
     QTemporaryDir home;
+    QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/Desktop")));
     const Run run = runProgram(home.path(), 30000);
     QVERIFY2(run.finished, qPrintable(run.output));
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
@@ -485,6 +486,10 @@ void TestMainWindow::secondCopyCannotBind()
                  QStringLiteral("bind: error -- is another copy of the application running?")),
              qPrintable(run.output));
     QVERIFY(!run.output.contains(QStringLiteral("MainWindow::MainWindow() done")));
+    // Before anything of its data directory: nothing was made there, nor a
+    // launcher on the desktop.
+    QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("/.local/share/Zelvor Ondrel")));
+    QVERIFY(QDir(home.path() + QStringLiteral("/Desktop")).isEmpty());
     // The first copy keeps its socket.
     QCOMPARE(first.controlSocket->state(), QAbstractSocket::BoundState);
 }

@@ -46,6 +46,8 @@ private slots:
     void screenScaling();
     void platformAndScaling_data();
     void platformAndScaling();
+    void displayThatDoesNotAnswer_data();
+    void displayThatDoesNotAnswer();
     void userFactorOnlyWhenSane_data();
     void userFactorOnlyWhenSane();
     void desktopScaleFactor_data();
@@ -302,6 +304,7 @@ DesktopScale desktopOf(int dotsPerInch, const QSize& workArea, const QVariant& f
     desktop.screenName = QStringLiteral("DP-1");
     desktop.frameKnown = frame.isValid();
     desktop.frame = frame.value<QMargins>();
+    desktop.answered = true;
     return desktop;
 }
 
@@ -317,6 +320,8 @@ void TestStartup::screenScaling_data()
     // The frame that the window manager tells; none where invalid.
     QTest::addColumn<QVariant>("frame");
     QTest::addColumn<qreal>("factor");
+    // Whether the desktop is asked: on X whenever a display is named, since
+    // its answer tells whether X is there at all.
     QTest::addColumn<bool>("asksDesktop");
     // Variables that the debug log must name, as taken or not followed.
     QTest::addColumn<QStringList>("noted");
@@ -395,15 +400,31 @@ void TestStartup::screenScaling_data()
         {"QT_SCALE_FACTOR"});
     row("the user's scale factor counts at factor one too", {"QT_SCALE_FACTOR=1.5"}, 96,
         QSize(1366, 768), 1.5, true, {"QT_SCALE_FACTOR"}, untold, true);
-    row("never below one", {"QT_SCALE_FACTOR=0.5"}, 96, fullHd, 1.0, true, {"QT_SCALE_FACTOR"});
+    // The user's factor below 1 is the factor set, as it was fitted.
+    row("the user's factor below one", {"QT_SCALE_FACTOR=0.5"}, 96, fullHd, 0.5, true,
+        {"QT_SCALE_FACTOR"});
+    row("the user's 0.58 on a netbook", {"QT_SCALE_FACTOR=0.58"}, 96, QSize(1024, 600), 0.58, true,
+        {"QT_SCALE_FACTOR"});
+    row("the user's 0.75 on a netbook", {"QT_SCALE_FACTOR=0.75"}, 96, QSize(1024, 600), 0.75, true,
+        {"QT_SCALE_FACTOR"});
+    row("the user's 0.9 still too large for a netbook", {"QT_SCALE_FACTOR=0.9"}, 96,
+        QSize(1024, 600), 0.9, true, {"QT_SCALE_FACTOR"}, untold, true);
+    // Endless resolutions count as three times the scale, for the factor as
+    // for the title bar (96 pixels at most).
+    row("an enormous screen factor", {"QT_SCREEN_SCALE_FACTORS=DP-1=1e308"}, 96, uhd, 3.0, true,
+        {"QT_SCREEN_SCALE_FACTORS"});
+    row("an enormous font resolution", {"QT_FONT_DPI=1e308"}, 96, uhd, 3.0, true, {"QT_FONT_DPI"});
+    row("an enormous screen factor on a screen just tall enough",
+        {"QT_SCREEN_SCALE_FACTORS=DP-1=1e308"}, 96, QSize(3072, 2055 + 96), 3.0, true,
+        {"QT_SCREEN_SCALE_FACTORS"});
     row("a rounding policy is not followed", {"QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough"}, 96,
         fullHd, 1.0, true, {"QT_SCALE_FACTOR_ROUNDING_POLICY"});
     row("an adjustment policy is not followed", {"QT_DPI_ADJUSTMENT_POLICY=DontAdjustDpi"}, 192,
         uhd, 2.0, true, {"QT_DPI_ADJUSTMENT_POLICY"});
-    row("scaling turned off", {"QT_ENABLE_HIGHDPI_SCALING=0"}, 192, uhd, 1.0, false,
+    row("scaling turned off", {"QT_ENABLE_HIGHDPI_SCALING=0"}, 192, uhd, 1.0, true,
         {"QT_ENABLE_HIGHDPI_SCALING"});
     row("scaling turned off, the user's factor still multiplies",
-        {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_SCALE_FACTOR=2"}, 192, uhd, 2.0, false,
+        {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_SCALE_FACTOR=2"}, 192, uhd, 2.0, true,
         {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR"});
 }
 
@@ -430,8 +451,8 @@ void TestStartup::screenScaling()
     QCOMPARE(plan.factor, factor);
     // Text at one point per window pixel, whatever the factor.
     QCOMPARE(plan.fontDpi, QByteArray::number(ONE_POINT_PER_PIXEL));
-    // The desktop is asked only when its scale matters.
     QCOMPARE(asked, asksDesktop);
+    QVERIFY(plan.failure.isEmpty());
     const QString notes = plan.notes.join(QLatin1Char('\n'));
     for (const QString& variable : noted) {
         QVERIFY2(notes.contains(variable), qPrintable(notes));
@@ -524,6 +545,14 @@ void TestStartup::platformAndScaling_data()
     QTest::newRow("Wayland asked for on X, no compositor to connect to")
         << with(xorg, {"QT_QPA_PLATFORM=wayland:option;xcb:option"}) << PROGRAM << true << xcb
         << xcb << notForced << QByteArray(":0") << 2.0;
+    // Qt finds its plugins by name in any letter case.
+    QTest::newRow("XCB in upper case on a Wayland session")
+        << with(plasma, {"QT_QPA_PLATFORM=XCB"}) << PROGRAM << true << xcb << xcb << notForced
+        << QByteArray(":1") << 2.0;
+    QTest::newRow("-platform XCB")
+        << xorg << platform("XCB") << true << xcb << xcb << notForced << QByteArray(":0") << 2.0;
+    QTest::newRow("-platform Wayland") << plasma << platform("Wayland") << true << wayland
+                                       << wayland << notForced << notAsked << 1.0;
     QTest::newRow("-platform xcb on a Wayland session")
         << plasma << platform("xcb") << true << xcb << xcb << notForced << QByteArray(":1") << 2.0;
     QTest::newRow("-platform before QT_QPA_PLATFORM")
@@ -585,6 +614,91 @@ void TestStartup::platformAndScaling()
     }
 }
 
+void TestStartup::displayThatDoesNotAnswer_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("plugin");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("forced");
+    // The message the program ends with; empty when it starts.
+    QTest::addColumn<QString>("failure");
+
+    // X displays named as a Wayland session names XWayland's, none of which
+    // answers here (XWayland stopped or never started).
+    const QStringList xorg{"XDG_SESSION_TYPE=x11", "DISPLAY=:0"};
+    const QStringList plasma{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE",
+                             "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:1"};
+    const QStringList gnome{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME",
+                            "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:1"};
+    const QByteArray xcb("xcb");
+    const QByteArray wayland("wayland");
+    const QByteArray notForced;
+    const QString starts;
+    const auto with = [](QStringList list, const QStringList& more) { return list << more; };
+
+    QTest::newRow("Plasma on Wayland: natively, not on X")
+        << plasma << PROGRAM << true << wayland << notForced << starts;
+    QTest::newRow("GNOME on Wayland: natively, where Qt would try X")
+        << gnome << PROGRAM << true << wayland << wayland << starts;
+    QTest::newRow("a list with X first: Qt goes on to Wayland")
+        << with(plasma, {"QT_QPA_PLATFORM=xcb;wayland"}) << PROGRAM << true << wayland << notForced
+        << starts;
+    QTest::newRow("Wayland without Qt's plugin: nothing starts")
+        << plasma << PROGRAM << false << xcb << notForced
+        << QStringLiteral("cannot open the display :1");
+    QTest::newRow("X asked for on Wayland")
+        << plasma
+        << QStringList{QStringLiteral("zelvor-ondrel"), QStringLiteral("-platform"),
+                       QStringLiteral("xcb")}
+        << true << xcb << notForced << QStringLiteral("cannot open the display :1");
+    QTest::newRow("an X session") << xorg << PROGRAM << true << xcb << notForced
+                                  << QStringLiteral("cannot open the display :0");
+    QTest::newRow("-display naming a dead one")
+        << xorg
+        << QStringList{QStringLiteral("zelvor-ondrel"), QStringLiteral("-display"),
+                       QStringLiteral(":9")}
+        << false << xcb << notForced << QStringLiteral("cannot open the display :9");
+    QTest::newRow("no display named") << QStringList() << PROGRAM << false << xcb << notForced
+                                      << QStringLiteral("cannot open a display: none is named "
+                                                        "(DISPLAY is not set)");
+    QTest::newRow("-platform offscreen needs none")
+        << xorg
+        << QStringList{QStringLiteral("zelvor-ondrel"), QStringLiteral("-platform"),
+                       QStringLiteral("offscreen")}
+        << false << QByteArray("offscreen") << notForced << starts;
+}
+
+void TestStartup::displayThatDoesNotAnswer()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, plugin);
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, forced);
+    QFETCH(QString, failure);
+
+    int asked = 0;
+    const ScreenScaling plan = planScreenScaling(environmentOf(environment), arguments, plugin,
+                                                 [&asked](const QByteArray&) {
+                                                     ++asked;
+                                                     return DesktopScale();
+                                                 });
+    QCOMPARE(plan.platform, platform);
+    QCOMPARE(plan.forcedPlatform, forced);
+    QCOMPARE(plan.failure, failure);
+    // Asked once at most, however many questions hang on its answer.
+    QVERIFY(asked <= 1);
+    QCOMPARE(plan.factor, 1.0);
+    // Where Qt's own choice stood against the plan's, the log says why.
+    const bool askedFor =
+        arguments != PROGRAM || !environment.filter(QStringLiteral("QT_QPA_PLATFORM")).isEmpty();
+    if (platform.startsWith("wayland") && !askedFor) {
+        QVERIFY2(plan.notes.join(QLatin1Char('\n')).contains(QLatin1String("does not answer")),
+                 qPrintable(plan.notes.join(QLatin1Char('\n'))));
+    }
+}
+
 void TestStartup::userFactorOnlyWhenSane_data()
 {
     QTest::addColumn<QString>("value");
@@ -592,6 +706,7 @@ void TestStartup::userFactorOnlyWhenSane_data()
     QTest::addColumn<bool>("ignored");
     // At twice the scale on a 4K screen the desktop gives 2.
     QTest::newRow("half") << "0.5" << 1.0 << false;
+    QTest::newRow("a quarter below one") << "0.75" << 1.5 << false;
     QTest::newRow("one and a half") << "1.5" << 3.0 << false;
     QTest::newRow("four") << "4" << 4.0 << false;
     QTest::newRow("a little below half") << "0.49" << 2.0 << true;

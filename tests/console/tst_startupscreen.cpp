@@ -44,6 +44,8 @@ private slots:
     void windowOnTheScreen();
     void frameFromTheWindowManager_data();
     void frameFromTheWindowManager();
+    void displayThatDoesNotAnswer_data();
+    void displayThatDoesNotAnswer();
 };
 
 namespace {
@@ -296,6 +298,7 @@ QMap<QString, QString> qtVariables(const QMap<QString, QString>& environment)
 
 void TestStartupScreen::initTestCase()
 {
+    QVERIFY2(!qEnvironmentVariable("ZO_APP").isEmpty(), "ZO_APP names the program");
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(),
              "Xvfb is missing: install the test packages (tools/packages.sh)");
 }
@@ -564,6 +567,64 @@ void TestStartupScreen::frameFromTheWindowManager()
     QCOMPARE(teller.requests(), manager ? 1 : 0);
     // The rest of the desktop is read as before.
     QCOMPARE(desktop.workArea, QRect(0, 0, 1920, 1080));
+}
+
+void TestStartupScreen::displayThatDoesNotAnswer_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    const QStringList none;
+    QTest::newRow("an X session") << QStringList{QStringLiteral("XDG_SESSION_TYPE=x11")} << none;
+    // XWayland stopped, and no compositor to reach either.
+    QTest::newRow("a Wayland session") << QStringList{QStringLiteral("XDG_SESSION_TYPE=wayland"),
+                                                      QStringLiteral("XDG_CURRENT_DESKTOP=KDE")}
+                                       << none;
+    QTest::newRow("X asked for") << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} << none;
+    QTest::newRow("-display on the command line")
+        << QStringList{QStringLiteral("DISPLAY=:0.0")}
+        << QStringList{QStringLiteral("-display"), QLatin1String(DISPLAY_NAME)};
+}
+
+void TestStartupScreen::displayThatDoesNotAnswer()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    // A display that had a server, stopped now, as a stale DISPLAY names it.
+    QByteArray dead;
+    {
+        XScreen x;
+        QVERIFY(x.start(QSize(1024, 768)));
+        dead = x.name;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QStringList keys = env.keys();
+    for (const QString& key : keys) {
+        if (key.startsWith(QLatin1String("QT_")) || key.startsWith(QLatin1String("XDG_SESSION")) ||
+            key.startsWith(QLatin1String("WAYLAND_"))) {
+            env.remove(key);
+        }
+    }
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(dead));
+    for (const QString& entry : environment) {
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    }
+    arguments.replaceInStrings(QLatin1String(DISPLAY_NAME), QString::fromLatin1(dead));
+
+    // The program itself, as a teacher starts it.
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(qEnvironmentVariable("ZO_APP"), arguments);
+    QVERIFY(program.waitForStarted(WAIT_MS));
+    QVERIFY(program.waitForFinished(WAIT_MS));
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    // Ended by itself, not aborted by Qt.
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(said.contains(
+                 QStringLiteral("cannot open the display %1\n").arg(QString::fromLatin1(dead))),
+             qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("Reinstalling")), qPrintable(said));
+    QVERIFY(program.readAllStandardOutput().isEmpty());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "console/elidedlineedit.h"
 #include "console/filedialogs.h"
 #include "console/mainwindow.h"
+#include "console/onelinename.h"
 #include "console/roomsurround.h"
 #include "console/settingsmenu.h"
 #include "console/startup.h"
@@ -14,6 +15,8 @@
 #include "room.h"
 #include "screens/confirmfactoryresetform.h"
 #include "screens/editteachernameform.h"
+#include "screens/grouppresetrecallform.h"
+#include "screens/grouppresetsaveform.h"
 #include "screens/loginsplashform.h"
 #include "screens/roomlayoutwizardform.h"
 #include "screens/settingsexpanded.h"
@@ -520,27 +523,53 @@ void TestWindowLook::namesOnButtonsAndFields_data()
 
     const QString hebrew = QStringLiteral("אברהם בן מאיר אבן עזרא הספרדי מטודלה");
     const QString arabic = QStringLiteral("أبو عبد الله محمد بن موسى الخوارزمي");
+    // Hebrew first: drawn right to left, its "…" on the left.
+    const QString mixed = QStringLiteral("כיתה ג Grade 3 English Conversation and Listening");
+    QString twoHundred;
+    while (twoHundred.size() < 200) {
+        twoHundred += QStringLiteral("Featherstonehaugh ");
+    }
+    twoHundred.truncate(200);
     const struct {
         const char* place;
         const char* longName;
         const char* shortName;
+        // Wide enough for the other places' long names: they come thrice.
+        bool wide;
     } places[] = {
-        {"login teacher button", "Bartholomew Featherstonehaugh-Wittgenstein", "Ada Byron"},
-        {"login class button", "Advanced Conversational Spanish", "Choir"},
-        {"class switcher", "Advanced Conversational Spanish", "Band"},
-        {"settings class name", "Advanced Conversational Spanish", "Choir"},
-        {"station name field", "Maximilian Oberhausen-Wittgenstein", "Ada"},
+        {"login teacher button", "Bartholomew Featherstonehaugh-Wittgenstein", "Ada Byron", false},
+        {"login class button", "Advanced Conversational Spanish", "Choir", false},
+        {"class switcher", "Advanced Conversational Spanish", "Band", false},
+        {"settings class name", "Advanced Conversational Spanish", "Choir", false},
+        {"station name field", "Maximilian Oberhausen-Wittgenstein", "Ada", false},
+        {"preset recall button", "Tuesday Afternoon Listening Circle", "Duets", false},
+        {"preset save label", "Tuesday Afternoon Listening Circle", "Duets", false},
+        {"class page header", "Bartholomew Featherstonehaugh-Wittgenstein", "Ada Byron", true},
+        {"settings teacher label", "Bartholomew Featherstonehaugh-Wittgenstein", "Ada Byron", true},
     };
     for (const auto& p : places) {
         const QString place = QLatin1String(p.place);
-        QTest::addRow("%s, long", p.place) << place << QString::fromUtf8(p.longName) << true;
+        const auto longer = [&p](const QString& name) {
+            return p.wide ? QStringList{name, name, name}.join(QLatin1Char(' ')) : name;
+        };
+        QTest::addRow("%s, long", p.place)
+            << place << longer(QString::fromUtf8(p.longName)) << true;
         QTest::addRow("%s, short", p.place) << place << QString::fromUtf8(p.shortName) << false;
-        QTest::addRow("%s, right to left", p.place) << place << hebrew << true;
-        QTest::addRow("%s, Arabic", p.place) << place << arabic << true;
+        QTest::addRow("%s, 200 characters", p.place) << place << twoHundred << true;
+        QTest::addRow("%s, right to left", p.place) << place << longer(hebrew) << true;
+        QTest::addRow("%s, Arabic", p.place) << place << longer(arabic) << true;
+        QTest::addRow("%s, Hebrew first, mixed", p.place) << place << longer(mixed) << true;
         QTest::addRow("%s, long with an ampersand", p.place)
-            << place << QStringLiteral("Rhythm & Blues of the Lower School Ensemble") << true;
+            << place << longer(QStringLiteral("Rhythm & Blues of the Lower School Ensemble"))
+            << true;
         QTest::addRow("%s, short with an ampersand", p.place)
             << place << QStringLiteral("R&B") << false;
+        QTest::addRow("%s, two ampersands", p.place) << place << QStringLiteral("R&&B") << false;
+        // Stored before names were kept on one line.
+        QTest::addRow("%s, a line break", p.place)
+            << place << QStringLiteral("Ann Smith\n") << false;
+        QTest::addRow("%s, a line break inside", p.place)
+            << place << QStringLiteral("Ann\r\nSmith") << false;
     }
 }
 
@@ -596,6 +625,53 @@ QWidget* TestWindowLook::showNameAt(const QString& place, const QString& name)
         }
         return nullptr;
     }
+    if (place == QLatin1String("preset recall button") ||
+        place == QLatin1String("preset save label")) {
+        const int classId =
+            room::addClassWithStations(db, 1, QStringLiteral("Presets"), 0, room::firstPorts(2));
+        int preset = 0;
+        db.forEachGroupPreset(classId, [&preset](const GroupPreset& p) {
+            if (preset == 0) {
+                preset = p.id;
+            }
+        });
+        db.updateGroupPresetName(preset, name);
+        if (!room::logIn(*window, 1, classId)) {
+            return nullptr;
+        }
+        window->ui->groupModeButton->click();
+        if (place == QLatin1String("preset recall button")) {
+            window->ui->groupPresetRecallButton->click();
+            return buttonNamed(window->groupPresetRecallForm, QStringLiteral("groupPresetButton"));
+        }
+        window->ui->groupPresetSaveButton->click();
+        const QList<ElidedLabel*> labels = window->groupPresetSaveForm->findChildren<ElidedLabel*>(
+            QRegularExpression(QStringLiteral("^groupPresetLabel_")));
+        for (ElidedLabel* label : labels) {
+            if (label->isVisible() && label->text() == name) {
+                return label;
+            }
+        }
+        return nullptr;
+    }
+    if (place == QLatin1String("class page header")) {
+        db.addTeacher(name);
+        login->refreshTeachers();
+        login->ui->stackedWidget->setCurrentWidget(login->ui->teacherPage);
+        buttonNamed(login, QStringLiteral("teacherLoginButton"))->click();
+        return login->ui->selectClassLabel;
+    }
+    if (place == QLatin1String("settings teacher label")) {
+        const int teacher = room::addTeacher(db, name);
+        const int classId = room::addClassWithStations(db, teacher, QStringLiteral("Choir"), 0,
+                                                       room::firstPorts(2));
+        if (!room::logIn(*window, teacher, classId)) {
+            return nullptr;
+        }
+        window->ui->settingsButton->click();
+        window->settingsMenu->ui->teacherClassStudentButton->click();
+        return window->settingsExpanded->ui->teacherNameLabel;
+    }
     // The second station's field: the first one has the keyboard focus.
     const int classId =
         room::addClassWithStations(db, 1, QStringLiteral("Names"), 0, room::firstPorts(2));
@@ -628,22 +704,31 @@ void TestWindowLook::namesOnButtonsAndFields()
 
     auto* button = qobject_cast<ElidedButton*>(shown);
     auto* field = qobject_cast<ElidedLineEdit*>(shown);
-    QVERIFY(button != nullptr || field != nullptr);
+    auto* label = qobject_cast<ElidedLabel*>(shown);
+    QVERIFY(button != nullptr || field != nullptr || label != nullptr);
     QVERIFY(!shown->hasFocus());
+    // On one line, as it is stored now (a line break of a name stored before
+    // is drawn as a space).
+    const QString oneLine = oneLineName(name);
+    // The class page's header names the teacher in its sentence, which stays
+    // whole.
+    const bool inSentence = place == QLatin1String("class page header");
+    const QString before = inSentence ? QStringLiteral("Select a class for ") : QString();
+    const QString after = inSentence ? QStringLiteral(".") : QString();
     // What the code reads back is the name as stored; a button doubles the
     // '&' of its text, so that no letter becomes a shortcut.
     QString text;
     QRect area;
     if (button != nullptr) {
         QCOMPARE(button->name(), name);
-        QCOMPARE(button->text(), QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QCOMPARE(button->text(), QString(oneLine).replace(QLatin1Char('&'), QStringLiteral("&&")));
         QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
         QCOMPARE(button->isElided(), elided);
         text = button->shownName();
         QStyleOptionButton option;
         option.initFrom(button);
         area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    } else {
+    } else if (field != nullptr) {
         QCOMPARE(field->text(), name);
         QCOMPARE(field->isElided(), elided);
         text = field->shownText();
@@ -655,20 +740,44 @@ void TestWindowLook::namesOnButtonsAndFields()
         area = field->style()
                    ->subElementRect(QStyle::SE_LineEditContents, &option, field)
                    .adjusted(2, 1, -2, -1);
+    } else {
+        QCOMPARE(label->text(), before + name + after);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->isElided(), elided);
+        const QStringList lines = label->shownLines();
+        QCOMPARE(lines.size(), 1);
+        text = lines.first();
+        area = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                              -label->margin());
     }
     QVERIFY2(shown->fontMetrics().horizontalAdvance(text) <= area.width(), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1Char('\n')), qPrintable(text));
+    // Never cut: the whole widget within each frame around it, up to the
+    // window.
+    for (QWidget* outer = shown->parentWidget(); outer != nullptr && outer != window;
+         outer = outer->parentWidget()) {
+        const QRect inOuter(shown->mapTo(outer, QPoint(0, 0)), shown->size());
+        QVERIFY2(
+            outer->rect().contains(inOuter),
+            qPrintable(QStringLiteral("%1 in %2").arg(shown->objectName(), outer->objectName())));
+    }
+    QVERIFY(text.startsWith(before) && text.endsWith(after));
+    const QString nameShown = text.mid(before.size(), text.size() - before.size() - after.size());
     if (elided) {
         // "…" at the name's logical end, the start of the name kept (an
         // Arabic letter before it keeps its joining form by a joiner).
-        QVERIFY2(text.endsWith(QChar(0x2026)), qPrintable(text));
-        QVERIFY2(name.startsWith(text.chopped(1).remove(QChar(0x200D))), qPrintable(text));
-        QVERIFY(text.size() > 3);
+        QVERIFY2(nameShown.endsWith(QChar(0x2026)), qPrintable(text));
+        QVERIFY2(oneLine.startsWith(nameShown.chopped(1).remove(QChar(0x200D))), qPrintable(text));
+        QVERIFY(nameShown.size() > 3);
         QCOMPARE(shown->toolTip(), name);
         // Drawn where the name's own direction ends it: on the left of a
         // right-to-left name.
-        QCOMPARE(ellipsisSide(shown, area), name.isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
+        if (!inSentence) {
+            QCOMPARE(ellipsisSide(shown, area),
+                     oneLine.isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
+        }
     } else {
-        QCOMPARE(text, name);
+        QCOMPARE(nameShown, oneLine);
         QVERIFY(shown->toolTip().isEmpty());
     }
 

@@ -1,5 +1,6 @@
 #include "classroom.h"
 #include "console/mainwindow.h"
+#include "console/onelinename.h"
 #include "database/tavikdatabase.h"
 #include "enginerefusal.h"
 #include "screens/grouppresetrecallform.h"
@@ -286,8 +287,12 @@ void TestGroupPresetForms::naming_data()
     QTest::newRow("an empty name does nothing")
         << "Custom Preset 4"
         << "" << true << "" << QStringList{"save", "return"} << "" << false;
-    QTest::newRow("one space is a name") << "Custom Preset 4"
-                                         << "" << true << " " << save << "" << true;
+    // Names on one line: blanks only are none, a pasted line break a space.
+    QTest::newRow("one space is no name") << "Custom Preset 4"
+                                          << "" << true << " " << save << "" << false;
+    QTest::newRow("a pasted line break") << "Custom Preset 4"
+                                         << "" << true << "Quartets\r\nTuesday\n"
+                                         << save << "" << true;
     QTest::newRow("names as typed, markup and %2 included")
         << "<b>Lab</b>"
         << "<b>Lab</b>" << false << "%2 & <i>co</i>" << QStringList{"save", "save"}
@@ -341,11 +346,14 @@ void TestGroupPresetForms::naming()
 
     const GroupPreset after = window->db->getGroupPreset(preset).first;
     if (saved) {
-        QCOMPARE(after.name, typed);
+        // Stored on one line, and so shown.
+        const QString savedAs = oneLineName(typed);
+        QCOMPARE(after.name, savedAs);
+        QVERIFY(!savedAs.contains(QLatin1Char('\n')));
         QCOMPARE(rowsOf(preset), 3);
         QVERIFY(!renameForm()->isVisible());
         QCOMPARE(window->currentDialog, nullptr);
-        QCOMPARE(presetNameLabel()->text(), typed);
+        QCOMPARE(presetNameLabel()->text(), savedAs);
         QCOMPARE(presetNameLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(database->exports, 1);
     } else {

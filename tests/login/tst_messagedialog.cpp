@@ -1,5 +1,6 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "link/tftppacket.h"
 #include "ui_helpdialogform.h"
 #include "windowfixture.h"
 
@@ -27,6 +28,8 @@ private slots:
     void okHandsBackBeforeTheCallback();
     void noCurrentDialog();
     void longTextWraps();
+    void unitsReasonFits_data();
+    void unitsReasonFits();
 
 private:
     // The show events of the dialogs underneath and the callbacks, in order;
@@ -205,6 +208,83 @@ void TestMessageDialog::longTextWraps()
     QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
     QVERIFY(title->width() <= 280);
     QVERIFY(title->height() < 2 * title->fontMetrics().height());
+}
+
+void TestMessageDialog::unitsReasonFits_data()
+{
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<bool>("whole");
+    // The reason alone, without the notice's sentence around it: room for
+    // its lines, none for its width.
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("a short reason") << QByteArray("disk full") << true << false;
+    QTest::newRow("wide letters") << QByteArray("WWWWWW MMMMMM WWWWWW MMMMMM WWWWWW MMMMMM WWWWWW")
+                                  << false << false;
+    QTest::newRow("one long word")
+        << QByteArray("Speicherkartenplatzueberschreitungsmeldung") << false << false;
+    QTest::newRow("one long word of wide letters") << QByteArray(40, 'W') << false << false;
+    QTest::newRow("one long word alone") << QByteArray(40, 'W') << false << true;
+    QTest::newRow("Chinese")
+        << QString::fromUtf8("存储卡已满无法保存数据库副本请删除旧文件后重试一次谢谢您的耐心等待")
+               .toUtf8()
+        << false << false;
+    QTest::newRow("emoji")
+        << QString::fromUtf8("card full 💾💾💾 remove 🗑️🗑️ old copies 📁📁📁 "
+                             "then try again 🔁🔁🔁 please 🙏🙏🙏")
+               .toUtf8()
+        << false << false;
+}
+
+void TestMessageDialog::unitsReasonFits()
+{
+    QFETCH(QByteArray, reason);
+    QFETCH(bool, whole);
+    QFETCH(bool, alone);
+    // The notice of a copy the unit refused, with the reason as the unit
+    // sent it.
+    const QString given = TftpPacket::parse(TftpPacket::makeError(3, reason)).errorReason();
+    const QString before =
+        alone ? QString()
+              : QStringLiteral("Your change is saved on this computer, but the unit refused the "
+                               "copy: ");
+    const QString after = alone ? QString() : QStringLiteral(". It is sent again later.");
+    HelpDialogForm* help = window->helpDialogForm;
+    window->showSimpleDialog(QStringLiteral("Not Yet on the Teacher Unit"), before + given + after,
+                             [] {});
+    QCoreApplication::processEvents();
+    QVERIFY(help->isVisible());
+
+    QLabel* message = help->ui->helpLabel;
+    const QString text = message->text();
+    // The whole notice, its end included, and no mark of the reason shown.
+    QVERIFY2(text.startsWith(before) && text.endsWith(after), qPrintable(text));
+    const QString shown = text.mid(before.size(), text.size() - before.size() - after.size());
+    const QString sent = QString::fromUtf8(reason);
+    if (whole) {
+        QCOMPARE(shown, sent);
+    } else {
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        const QString kept = shown.chopped(1);
+        QVERIFY2(!kept.isEmpty() && sent.startsWith(kept), qPrintable(shown));
+        // Cut after a whole word where the reason has words.
+        if (sent.contains(QLatin1Char(' '))) {
+            QCOMPARE(sent.at(kept.size()), QLatin1Char(' '));
+        }
+        // No half of a pair of surrogates.
+        QVERIFY(!kept.back().isHighSurrogate());
+    }
+    // Within the dialog: no line wider than the label, all of them within
+    // its height, and the label inside the panel.
+    const QRect drawn = message->fontMetrics().boundingRect(
+        QRect(0, 0, message->contentsRect().width(), 10000), Qt::TextWordWrap, text);
+    QVERIFY2(drawn.width() <= message->contentsRect().width(),
+             qPrintable(QString::number(drawn.width())));
+    QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(message->height())
+                            .arg(message->heightForWidth(message->width()))));
+    const QRect inside = message->geometry().translated(message->parentWidget()->mapTo(help, {}));
+    QVERIFY(QRect(QPoint(0, 0), help->size()).contains(inside));
 }
 
 QTEST_MAIN(TestMessageDialog)

@@ -36,7 +36,8 @@ private slots:
     void limitsRefusedWhileTheDialogCloses_data();
     void limitsRefusedWhileTheDialogCloses();
     void newClassIsMusicWithSixPresets();
-    void namesStoredAsTypedAndTwice();
+    void namesStoredOnOneLineAndTwice_data();
+    void namesStoredOnOneLineAndTwice();
     void loginScreenShowsTheNewTeacherAtOnce();
     void nameClosedWithoutOkNotOfferedAgain_data();
     void nameClosedWithoutOkNotOfferedAgain();
@@ -320,23 +321,41 @@ void TestAddDialogs::newClassIsMusicWithSixPresets()
     QCOMPARE(presets.at(5), QStringLiteral("Custom Preset 6"));
 }
 
-void TestAddDialogs::namesStoredAsTypedAndTwice()
+void TestAddDialogs::namesStoredOnOneLineAndTwice_data()
 {
-    const QString name = QStringLiteral("  O'Brien \"Jr\" <b>&amp;</b> & co  ");
+    QTest::addColumn<QString>("which");
+    QTest::newRow("teacher") << "teacher";
+    QTest::newRow("class") << "class";
+}
+
+void TestAddDialogs::namesStoredOnOneLineAndTwice()
+{
+    QFETCH(QString, which);
+    // Pasted from a spreadsheet: its line breaks and blanks around.
+    const QString pasted = QStringLiteral("  O'Brien \"Jr\"\n<b>&amp;</b>\t& co\r\n");
+    const QString name = QStringLiteral("O'Brien \"Jr\" <b>&amp;</b> & co");
     for (int i = 0; i < 2; ++i) {
-        open(QStringLiteral("teacher"), QStringLiteral("login"));
-        nameField(QStringLiteral("teacher"))->setText(name);
-        okButton(QStringLiteral("teacher"))->click();
+        open(which, QStringLiteral("login"));
+        nameField(which)->setText(pasted);
+        okButton(which)->click();
+        QVERIFY(!dialog(which)->isVisible());
     }
-    // A name of blanks only counts as a name too.
-    open(QStringLiteral("teacher"), QStringLiteral("login"));
-    QTest::keyClicks(nameField(QStringLiteral("teacher")), QStringLiteral("   "));
-    okButton(QStringLiteral("teacher"))->click();
+    // A name of blanks only is no name: the dialog stays open.
+    const int before = rows(which);
+    open(which, QStringLiteral("login"));
+    QTest::keyClicks(nameField(which), QStringLiteral("   "));
+    okButton(which)->click();
+    QVERIFY(dialog(which)->isVisible());
+    QCOMPARE(rows(which), before);
 
     QStringList names;
-    window()->db->forEachTeacher([&names](const Teacher& t) { names.append(t.name); });
+    if (which == QLatin1String("teacher")) {
+        window()->db->forEachTeacher([&names](const Teacher& t) { names.append(t.name); });
+    } else {
+        window()->db->forEachClass(alba, [&names](const Class& c) { names.append(c.name); });
+    }
+    // Names need not differ.
     QCOMPARE(names.count(name), 2);
-    QCOMPARE(names.count(QStringLiteral("   ")), 1);
 }
 
 void TestAddDialogs::loginScreenShowsTheNewTeacherAtOnce()

@@ -852,7 +852,6 @@ void TestMirroring::failedWriteIsNoFinishedImport()
     QVERIFY(teacherNames().contains(QStringLiteral("Kept Teacher")));
     QVERIFY(!teacherNames().contains(QStringLiteral("Unit Teacher")));
     // Nothing of this computer's goes over the unit's copy meanwhile.
-    window->db->addTeacher(QStringLiteral("Later Teacher"));
     QVERIFY(window->exportDatabaseToTU());
     QCOMPARE(window->tftpTransfer.kind == TftpTransfer::Kind::DatabaseExport, false);
 
@@ -864,6 +863,8 @@ void TestMirroring::failedWriteIsNoFinishedImport()
     QVERIFY(teacherNames().contains(QStringLiteral("Unit Teacher")));
     QVERIFY(window->importTimer == nullptr);
     QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    // The notice, left unanswered, is no longer true: it is taken down.
+    QVERIFY(window->helpDialogForm->isHidden());
 }
 
 void TestMirroring::failedOpeningAfterImportQuits()

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char SCHOOL_TEACHER[] = "Ms Unit";
 constexpr char UNSENT_TEACHER[] = "Mr Unsent";
 constexpr char ROAD_TEACHER[] = "Mr Road";
 constexpr char UNUSABLE_TITLE[] = "Teacher Unit's Copy Not Used";
@@ -42,18 +41,13 @@ private slots:
     void unusableUnitCopy_data();
     void unusableUnitCopy();
     void secondCopyTouchesNothing();
+    void demoClassPairingSettlesNothing();
     void ownCopyWhoseEndWasNotHeard();
     void staleNoticeTakenDown_data();
     void staleNoticeTakenDown();
     void failedPutBackKeepsLaterWork();
 
 private:
-    QString makeSchool()
-    {
-        return makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
-    }
-    // The pairing times out while the unit is silent: the searching page.
-    bool unitGoesAway();
     // About, then Done: the searching page, from which the next confirming
     // datagram imports the unit's copy again.
     void lookAtTheUnitsCopyAgain();
@@ -84,18 +78,6 @@ void TestSendAndReplace::cleanup()
         window->firmwareTimer = nullptr;
     }
     tearDownUnsent();
-}
-
-bool TestSendAndReplace::unitGoesAway()
-{
-    const LoginSplashForm* login = window->loginSplashForm;
-    return unit->commandOk(QStringLiteral("silent on")) &&
-           QTest::qWaitFor(
-               [login] {
-                   return login->ui->stackedWidget->currentWidget() == login->ui->connectPage &&
-                          mw->tavikState.unitAddressValue() == 0;
-               },
-               PAIRING_WAIT_MS);
 }
 
 void TestSendAndReplace::lookAtTheUnitsCopyAgain()
@@ -254,6 +236,15 @@ void TestSendAndReplace::unusableUnitCopy()
     QCOMPARE(writes(), QStringLiteral("0"));
     QCOMPARE(unitTeachers().contains(QStringLiteral("Ms Newer")), true);
 
+    // The next pairing looks again, finds the same copy and says nothing
+    // more of it.
+    QVERIFY(unitGoesAway());
+    QVERIFY(unit->commandOk(QStringLiteral("silent off")));
+    QTRY_VERIFY_WITH_TIMEOUT(unitCount(QStringLiteral("reads")) > reads, PAIRING_WAIT_MS);
+    QTest::qWait(2 * PAIRING_TICK_MS);
+    QVERIFY(window->helpDialogForm->isHidden());
+    QCOMPARE(teacherNames(), teachers);
+
     // A copy of this version, at the next pairing, is taken as usual.
     QVERIFY(unit->commandOk(QStringLiteral("load ") + later));
     QVERIFY(unitGoesAway());
@@ -317,6 +308,42 @@ void TestSendAndReplace::secondCopyTouchesNothing()
     QVERIFY2(onUnit.contains(QLatin1String(UNSENT_TEACHER)) &&
                  !onUnit.contains(QStringLiteral("Demo Only")),
              qPrintable(onUnit.join(QLatin1Char(','))));
+}
+
+void TestSendAndReplace::demoClassPairingSettlesNothing()
+{
+    const QString school = makeSchool();
+    const QString other =
+        makeUnitDatabase(QStringLiteral("Ms Other Console"), QStringLiteral("other.db"));
+    QVERIFY(startWithUnit(school));
+    QVERIFY(makeUnsentChange(QLatin1String(UNSENT_TEACHER)));
+    QVERIFY(unitGoesAway());
+    // Demo mode, in a class; meanwhile another console gives the unit its
+    // copy, and the unit comes back while the demo class runs.
+    window->loginSplashForm->ui->demoModeButton->click();
+    QVERIFY(room::logIn(*window, 1, 1));
+    QVERIFY(unit->commandOk(QStringLiteral("load ") + other));
+    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+    QVERIFY(unit->commandOk(QStringLiteral("silent off")));
+    QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() != 0, PAIRING_WAIT_MS);
+    QTest::qWait(4 * PAIRING_TICK_MS);
+    // A demo class is no teacher's work: the unit's copy counts as not
+    // looked at.
+    QVERIFY(!window->unitCopySettled);
+
+    // Demo mode ends: the unit's copy is looked at before anything goes, and
+    // it is another console's.
+    window->exportRetryMs = SHORT_RETRY_MS;
+    window->logoutTeacher();
+    window->loginSplashForm->ui->exitDemoModeButton->click();
+    QVERIFY(!window->demoMode);
+    QTRY_VERIFY_WITH_TIMEOUT(importLanded(), IMPORT_WAIT_MS);
+    QVERIFY(teacherNames().contains(QStringLiteral("Ms Other Console")));
+    QCOMPARE(keptFiles().size(), 1);
+    QVERIFY(teachersIn(QDir(dataDir()).filePath(keptFiles().first()))
+                .contains(QLatin1String(UNSENT_TEACHER)));
+    QTest::qWait(2 * PAIRING_TICK_MS);
+    QCOMPARE(writes(), QStringLiteral("0"));
 }
 
 void TestSendAndReplace::ownCopyWhoseEndWasNotHeard()

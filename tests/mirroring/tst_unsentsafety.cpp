@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char SCHOOL_TEACHER[] = "Ms Unit";
 constexpr char OTHER_TEACHER[] = "Ms Other Console";
 constexpr char UNSENT_TEACHER[] = "Mr Unsent";
 // Long enough for several retries at the short interval the cases set.
@@ -60,13 +59,6 @@ private slots:
     void keptNoticeWaitsItsTurn();
 
 private:
-    // The unit's first database: the local rows and its teacher "Ms Unit".
-    QString makeSchool()
-    {
-        return makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
-    }
-    // The pairing times out while the unit is silent: the searching page.
-    bool unitGoesAway();
     // The message dialog shows over the login screen on its teacher page.
     bool messageOverLoginScreen() const;
     // A class list of the CSV import's form with one station.
@@ -88,17 +80,6 @@ void TestUnsentSafety::cleanup()
 {
     FileDialogs::setHandler(nullptr);
     tearDownUnsent();
-}
-
-bool TestUnsentSafety::unitGoesAway()
-{
-    const LoginSplashForm* login = window->loginSplashForm;
-    return unit->commandOk(QStringLiteral("silent on")) &&
-           QTest::qWaitFor(
-               [login] {
-                   return login->ui->stackedWidget->currentWidget() == login->ui->connectPage;
-               },
-               PAIRING_WAIT_MS);
 }
 
 bool TestUnsentSafety::messageOverLoginScreen() const
@@ -477,10 +458,14 @@ void TestUnsentSafety::failedReplacementIsNotCountedTaken()
     } else {
         QVERIFY(setUserVersion(school, 60000));
     }
-    QVERIFY(startWithUnit(school));
-    // The login screen goes on with a database that is not the unit's copy
-    // (this computer's, or a new one): the record must not say that it is,
-    // or a later change would send it over the unit's copy as the newer one.
+    QVERIFY(unit->start({QStringLiteral("--image"), school}));
+    // Not taken, and not a finished import either: the teacher is told, the
+    // database in use stays, and the record must not say that it is the
+    // unit's copy, or a later change would send it over the unit's copy as
+    // the newer one.
+    QTRY_VERIFY_WITH_TIMEOUT(window->helpDialogForm->isVisible(), IMPORT_WAIT_MS);
+    QVERIFY(!importLanded());
+    QVERIFY(!window->databaseSendRule().allows());
     QVERIFY(!teacherNames().contains(QLatin1String(SCHOOL_TEACHER)));
     QVERIFY(!window->unsentChanges.isUnsent());
     QVERIFY(!window->unsentChanges.exchanged().isKnown());

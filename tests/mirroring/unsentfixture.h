@@ -40,6 +40,8 @@ public:
     static constexpr int RESEND_WAIT_MS = 60000;
     static constexpr const char* NOTICE_TITLE = "Not Yet on the Teacher Unit";
     static constexpr const char* KEPT_TITLE = "Changes Kept in a File";
+    // The teacher of the unit's first database.
+    static constexpr const char* SCHOOL_TEACHER = "Ms Unit";
 
     // A fresh data directory, a window over it with a RefusingDatabase, shown,
     // and a simulator not yet started; false when any of it failed.
@@ -100,6 +102,27 @@ public:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
         return path;
+    }
+
+    // The unit's first database: the local rows and its teacher "Ms Unit".
+    QString makeSchool()
+    {
+        return makeUnitDatabase(QLatin1String(SCHOOL_TEACHER), QStringLiteral("unit.db"));
+    }
+
+    // The unit falls silent and the pairing times out: the searching page,
+    // unpaired. False when that did not happen.
+    bool unitGoesAway()
+    {
+        const LoginSplashForm* login = window->loginSplashForm;
+        const MainWindow* w = window.get();
+        return unit->commandOk(QStringLiteral("silent on")) &&
+               QTest::qWaitFor(
+                   [login, w] {
+                       return login->ui->stackedWidget->currentWidget() == login->ui->connectPage &&
+                              w->tavikState.unitAddressValue() == 0;
+                   },
+                   PAIRING_WAIT_MS);
     }
 
     // An import has put the login screen on its teacher page.

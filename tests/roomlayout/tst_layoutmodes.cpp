@@ -1,5 +1,6 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "console/onelinename.h"
 #include "console/retinapixmap.h"
 #include "console/settingsmenu.h"
 #include "console/studentbox.h"
@@ -57,8 +58,8 @@ private slots:
 
     void stationAssignmentMode_data();
     void stationAssignmentMode();
-    void namesStoredAsTyped_data();
-    void namesStoredAsTyped();
+    void namesStoredOnOneLine_data();
+    void namesStoredOnOneLine();
     void refusedNamesStayTyped_data();
     void refusedNamesStayTyped();
     void pairingTimeoutInAMode_data();
@@ -633,7 +634,7 @@ void TestLayoutModes::stationAssignmentMode()
     QCOMPARE(db->exports, 1);
 }
 
-void TestLayoutModes::namesStoredAsTyped_data()
+void TestLayoutModes::namesStoredOnOneLine_data()
 {
     QTest::addColumn<bool>("split");
     QTest::addColumn<QString>("first");
@@ -649,9 +650,15 @@ void TestLayoutModes::namesStoredAsTyped_data()
     QTest::newRow("split, quotes and markup") << true << quotes << markup;
     QTest::newRow("split, non-ASCII and emptied") << true << foreign << QString();
     QTest::newRow("split, both emptied") << true << QString() << QString();
+    // Pasted from a spreadsheet: on one line, without the blanks around.
+    QTest::newRow("whole, a pasted line break") << false << "Ann\r\nSmith\n" << QString();
+    QTest::newRow("split, blanks around and a tab") << true << "  Ann\tLee "
+                                                    << "Bo\n";
+    QTest::newRow("split, blanks only") << true << "   "
+                                        << "Cy";
 }
 
-void TestLayoutModes::namesStoredAsTyped()
+void TestLayoutModes::namesStoredOnOneLine()
 {
     QFETCH(bool, split);
     QFETCH(QString, first);
@@ -674,6 +681,9 @@ void TestLayoutModes::namesStoredAsTyped()
     }
     window->ui->stationAssignmentDoneButton->click();
     QCOMPARE(db->exports, 1);
+    first = oneLineName(first);
+    second = oneLineName(second);
+    QVERIFY(!first.contains(QLatin1Char('\n')) && !first.startsWith(QLatin1Char(' ')));
 
     bool isNull = true;
     QCOMPARE(storedName(box->ui->studentBoxFrameSplit_0->studentId, &isNull), first);

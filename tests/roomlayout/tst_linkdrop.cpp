@@ -219,8 +219,10 @@ void TestLinkDrop::editsKeptThroughTheTimeout()
     QCOMPARE(localEdits(names), edited);
     QCOMPARE(window->ui->footerStackedWidget->currentWidget(), window->ui->footerPlayPage);
     QVERIFY(window->unsentChanges.isUnsent());
-    // Its export waits for a unit, as any unsent change does.
-    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::DatabaseExport);
+    // Its export waits for a unit, as any unsent change does: asked for,
+    // and not begun.
+    QCOMPARE(window->changeCountAtLastExport, window->unsentChanges.changeCount());
+    QCOMPARE(window->tftpTransfer.kind, TftpTransfer::Kind::None);
     QTest::qWait(int(qMax<qint64>(0, SILENCE_MS - silence.elapsed())));
     // Nothing is told while nobody is logged in.
     QVERIFY(window->helpDialogForm->isHidden());

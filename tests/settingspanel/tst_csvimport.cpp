@@ -290,8 +290,12 @@ void TestCsvImport::namesBoundNotSpliced_data()
                                   << "Lee, Ana";
     QTest::newRow("placeholder text") << ":name :class :port"
                                       << ":name :class :port";
-    QTest::newRow("blanks kept") << "  Ana  "
-                                 << "  Ana  ";
+    // Names on one line: the blanks around go, a tab or other control
+    // character is a space.
+    QTest::newRow("blanks around") << "  Ana  "
+                                   << "Ana";
+    QTest::newRow("a tab and a vertical tab") << "Ana\tLee\vJr"
+                                              << "Ana Lee Jr";
     QTest::newRow("markup and ampersand") << "<b>R&B</b>"
                                           << "<b>R&B</b>";
 }
@@ -582,7 +586,8 @@ void TestCsvImport::classListsAsSchoolsSaveThem_data()
                          {{"1a ", amelie + ' ', "1b ", "Ben"}, {" 2a", dagmar, "2b\t", "Dee"}},
                          "\n", ',')
                .toUtf8()
-        << QStringLiteral("Band 2 |music|1|") + amelie + QStringLiteral(" |") + dagmar << QString();
+        // Names are stored on one line, without blanks at their ends.
+        << QStringLiteral("Band 2|music|1|") + amelie + QStringLiteral("|") + dagmar << QString();
     QTest::newRow("refused: not a class list")
         << QByteArray("Name;Port\nAna;1\n") << QString()
         << QStringLiteral("This file is not a class list: the class name, type and split belong "

@@ -402,16 +402,27 @@ void TestSettingsPanel::nameEdit_data()
 {
     QTest::addColumn<int>("k");
     QTest::addColumn<QString>("text");
-    QTest::newRow("current class") << 0 << "Band & Brass";
-    QTest::newRow("another class") << 1 << "Chamber Choir";
-    QTest::newRow("emptied") << 1 << "";
-    QTest::newRow("blanks kept") << 0 << "  Band  ";
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("current class") << 0 << "Band & Brass"
+                                   << "Band & Brass";
+    QTest::newRow("another class") << 1 << "Chamber Choir"
+                                   << "Chamber Choir";
+    QTest::newRow("emptied") << 1 << ""
+                             << "";
+    QTest::newRow("blanks around") << 0 << "  Brass Band  "
+                                   << "Brass Band";
+    QTest::newRow("blanks only") << 1 << "   "
+                                 << "";
+    // Pasted from a spreadsheet, with its line breaks.
+    QTest::newRow("a line break") << 0 << "Band\r\nand Brass\n"
+                                  << "Band and Brass";
 }
 
 void TestSettingsPanel::nameEdit()
 {
     QFETCH(int, k);
     QFETCH(QString, text);
+    QFETCH(QString, stored);
     openForAlba();
     const Row r = row(k);
     const int id = r.edit->property("rowid").toInt();
@@ -421,11 +432,17 @@ void TestSettingsPanel::nameEdit()
     r.edit->setFocus();
     r.edit->selectAll();
     QTest::keyClick(r.edit, Qt::Key_Delete);
-    QTest::keyClicks(r.edit, text);
+    if (text.contains(QLatin1Char('\n'))) {
+        r.edit->insert(text);
+    } else {
+        QTest::keyClicks(r.edit, text);
+    }
     QTest::keyClick(r.edit, Qt::Key_Return);
 
-    QCOMPARE(stored(id).first.name, text);
-    QCOMPARE(f.window->ui->classNameLabel->text(), current ? text : title);
+    // On one line; the row shows what is stored.
+    QCOMPARE(this->stored(id).first.name, stored);
+    QCOMPARE(r.edit->text(), stored);
+    QCOMPARE(f.window->ui->classNameLabel->text(), current ? stored : title);
     QVERIFY(f.panel()->hasChangesToExport());
 }
 
@@ -693,12 +710,13 @@ void TestSettingsPanel::rename_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("byReturn");
-    QTest::newRow("OK") << "Mr Bo" << false;
-    QTest::newRow("Return") << "Mr Bo" << true;
-    QTest::newRow("only blanks") << "   " << false;
-    QTest::newRow("blanks kept") << "  Mr Bo  " << true;
-    QTest::newRow("markup and ampersand") << "<i>A & B</i>" << false;
-    QTest::newRow("another teacher's name") << "Default Teacher" << false;
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("OK") << "Mr Bo" << false << "Mr Bo";
+    QTest::newRow("Return") << "Mr Bo" << true << "Mr Bo";
+    QTest::newRow("blanks around") << "  Mr Bo  " << true << "Mr Bo";
+    QTest::newRow("a line break pasted") << "Mr\nBo\r\n" << false << "Mr Bo";
+    QTest::newRow("markup and ampersand") << "<i>A & B</i>" << false << "<i>A & B</i>";
+    QTest::newRow("another teacher's name") << "Default Teacher" << false << "Default Teacher";
 }
 
 void TestSettingsPanel::rename()
@@ -713,34 +731,45 @@ void TestSettingsPanel::rename()
     QVERIFY(dialog->ui->teacherNameLineEdit->text().isEmpty());
     QCOMPARE(dialog->ui->teacherNameLineEdit->placeholderText(), QStringLiteral("Name"));
 
-    QTest::keyClicks(dialog->ui->teacherNameLineEdit, text);
+    QFETCH(QString, stored);
+    if (text.contains(QLatin1Char('\n'))) {
+        dialog->ui->teacherNameLineEdit->insert(text);
+    } else {
+        QTest::keyClicks(dialog->ui->teacherNameLineEdit, text);
+    }
     if (byReturn) {
         QTest::keyClick(dialog->ui->teacherNameLineEdit, Qt::Key_Return);
     } else {
         dialog->ui->okButton->click();
     }
-    QCOMPARE(f.db().getTeacher(alba).first.name, text);
-    QCOMPARE(f.window->ui->teacherNameLabel->text(), text);
+    QCOMPARE(f.db().getTeacher(alba).first.name, stored);
+    QCOMPARE(f.window->ui->teacherNameLabel->text(), stored);
     QVERIFY(!dialog->isVisible());
     QVERIFY(f.panel()->isVisible() && f.panel()->isEnabled());
     QCOMPARE(f.window->currentDialog, static_cast<QWidget*>(f.panel()));
-    QCOMPARE(f.ui()->teacherNameLabel->text(), text);
+    QCOMPARE(f.ui()->teacherNameLabel->text(), stored);
     QVERIFY(f.panel()->hasChangesToExport());
 }
 
 void TestSettingsPanel::renameRefusesEmpty_data()
 {
     QTest::addColumn<bool>("byReturn");
-    QTest::newRow("OK") << false;
-    QTest::newRow("Return") << true;
+    QTest::addColumn<QString>("text");
+    QTest::newRow("OK") << false << "";
+    QTest::newRow("Return") << true << "";
+    // Blanks only are no name.
+    QTest::newRow("blanks only, OK") << false << "   ";
+    QTest::newRow("a pasted line break only, OK") << false << " \r\n";
 }
 
 void TestSettingsPanel::renameRefusesEmpty()
 {
     QFETCH(bool, byReturn);
+    QFETCH(QString, text);
     openForAlba();
     EditTeacherNameForm* dialog = f.panel()->editTeacherNameForm;
     f.ui()->teacherNameEditButton->click();
+    dialog->ui->teacherNameLineEdit->insert(text);
     if (byReturn) {
         QTest::keyClick(dialog->ui->teacherNameLineEdit, Qt::Key_Return);
     } else {

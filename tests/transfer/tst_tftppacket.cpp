@@ -229,6 +229,17 @@ void TestTftpPacket::checkImage()
     QCOMPARE(checkDatabaseImage(image), expected);
 }
 
+namespace {
+
+// The sender's own text, marked as a text from outside for the message
+// that shows it.
+QString isolated(const QString& text)
+{
+    return QChar(TftpPacket::REASON_START) + text + QChar(TftpPacket::REASON_END);
+}
+
+} // namespace
+
 void TestTftpPacket::errorReason_data()
 {
     QTest::addColumn<QByteArray>("datagram");
@@ -237,30 +248,54 @@ void TestTftpPacket::errorReason_data()
     const auto error = [](quint16 code, const QByteArray& message) {
         return TftpPacket::makeError(code, message);
     };
-    QTest::newRow("the unit's text") << error(3, "disk full") << "disk full";
+    QTest::newRow("the unit's text") << error(3, "disk full") << isolated("disk full");
     QTest::newRow("the text wins over the code")
-        << error(0, "quota of the lab") << "quota of the lab";
+        << error(0, "quota of the lab") << isolated("quota of the lab");
     QTest::newRow("no text: the meaning of the code")
         << error(3, "") << "disk full or allocation exceeded";
     QTest::newRow("no text, code 2") << error(2, "") << "access violation";
     QTest::newRow("no text, a code of its own") << error(42, "") << "error 42";
     QTest::newRow("no text, code 0") << error(0, "") << "error 0";
     QTest::newRow("blanks only: the code") << error(1, " \r\n ") << "file not found";
-    QTest::newRow("no terminator") << hex("00050003") + QByteArray("disk full") << "disk full";
+    QTest::newRow("no terminator")
+        << hex("00050003") + QByteArray("disk full") << isolated("disk full");
     QTest::newRow("on one line, control characters gone")
-        << error(3, "disk\r\nfull\t\x01now") << "disk full now";
-    QTest::newRow("its own full stop dropped") << error(3, "Disk full.") << "Disk full";
+        << error(3, "disk\r\nfull\t\x01now") << isolated("disk full now");
+    QTest::newRow("its own full stop dropped") << error(3, "Disk full.") << isolated("Disk full");
     QTest::newRow("markup stays text")
-        << error(2, "<b>read-only</b> & locked") << "<b>read-only</b> & locked";
+        << error(2, "<b>read-only</b> & locked") << isolated("<b>read-only</b> & locked");
     QTest::newRow("UTF-8") << error(0, "Speicher voll \xc3\xa4")
-                           << QString::fromUtf8("Speicher voll \xc3\xa4");
+                           << isolated(QString::fromUtf8("Speicher voll \xc3\xa4"));
+    QTest::newRow("Chinese")
+        << error(0, "\xe5\xad\x98\xe5\x82\xa8\xe5\x8d\xa1\xe5\xb7\xb2\xe6\xbb\xa1")
+        << isolated(
+               QString::fromUtf8("\xe5\xad\x98\xe5\x82\xa8\xe5\x8d\xa1\xe5\xb7\xb2\xe6\xbb\xa1"));
+    // Beyond the basic plane: a pair of surrogates is one character.
+    QTest::newRow("emoji kept") << error(3, "card full \xf0\x9f\x92\xbe")
+                                << isolated(QString::fromUtf8("card full \xf0\x9f\x92\xbe"));
+    QTest::newRow("an emoji with joiners kept")
+        << error(3, "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x8e\x93 busy")
+        << isolated(QString::fromUtf8("\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x8e\x93 busy"));
+    // The marks are the console's own: a text that sends some loses them.
+    QTest::newRow("marks of its own gone") << error(3, "\xe2\x81\xa8"
+                                                       "disk"
+                                                       "\xe2\x81\xa9"
+                                                       " full")
+                                           << isolated("disk full");
+    const QByteArray words = QByteArray("the storage card of the unit ").repeated(8);
+    const QString wordsCut = QString::fromLatin1(words.left(TftpPacket::MAX_REASON_LENGTH - 1));
     QTest::newRow("a long text cut after a word")
-        << error(3, "the storage card of the unit has no room left for it")
-        << (QStringLiteral("the storage card of the unit") + QChar(0x2026));
+        << error(3, words)
+        << isolated(wordsCut.left(wordsCut.lastIndexOf(QLatin1Char(' '))) + QChar(0x2026));
     QTest::newRow("a long text cut")
-        << error(0, QByteArray("the card ") + QByteArray(100, 'x'))
-        << (QStringLiteral("the card ") +
-            QString(TftpPacket::MAX_REASON_LENGTH - 10, QLatin1Char('x')) + QChar(0x2026));
+        << error(0, QByteArray("the card ") + QByteArray(300, 'x'))
+        << isolated(QStringLiteral("the card ") +
+                    QString(TftpPacket::MAX_REASON_LENGTH - 10, QLatin1Char('x')) + QChar(0x2026));
+    // An emoji where the cut falls is left out whole.
+    QTest::newRow("a cut beside an emoji")
+        << error(0, QByteArray(TftpPacket::MAX_REASON_LENGTH - 2, 'x') + "\xf0\x9f\x92\xbe" +
+                        QByteArray(20, 'y'))
+        << isolated(QString(TftpPacket::MAX_REASON_LENGTH - 2, QLatin1Char('x')) + QChar(0x2026));
 }
 
 void TestTftpPacket::errorReason()
@@ -271,7 +306,17 @@ void TestTftpPacket::errorReason()
     QVERIFY(packet.valid);
     QCOMPARE(int(packet.opcode), int(TftpPacket::Error));
     QCOMPARE(packet.errorReason(), reason);
-    QVERIFY(packet.errorReason().size() <= TftpPacket::MAX_REASON_LENGTH);
+    // Within its bound, the two marks aside.
+    QVERIFY(packet.errorReason().size() <= TftpPacket::MAX_REASON_LENGTH + 2);
+    // No half of a pair of surrogates on its own.
+    const QString shown = packet.errorReason();
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).isHighSurrogate()) {
+            QVERIFY(i + 1 < shown.size() && shown.at(++i).isLowSurrogate());
+        } else {
+            QVERIFY(!shown.at(i).isLowSurrogate());
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTftpPacket)

@@ -72,6 +72,15 @@ void saveModal(const QString& name, const std::function<void()>& open)
     open();
 }
 
+// A teacher's name that begins in Hebrew and goes on in English, longer than
+// any place has room for.
+const QString MIXED_TEACHER = QStringLiteral(
+    "מורה ראשית Dr. Bartholomew Featherstonehaugh-Wittgenstein of the Lower School Music and "
+    "Language Department, Room 4");
+// That teacher and a class of theirs.
+int mixedTeacher = 0;
+int mixedClass = 0;
+
 void seedRoom(MainWindow& window)
 {
     TavikDatabaseInterface& db = *window.db;
@@ -80,11 +89,34 @@ void seedRoom(MainWindow& window)
     room::addTeacher(db, QStringLiteral("Bartholomew Featherstonehaugh"));
     room::addTeacher(db, QStringLiteral("Tom & Jerry"));
     room::addTeacher(db, QStringLiteral("אברהם בן מאיר אבן עזרא הספרדי"));
+    // Stored with a line break, before names were kept on one line.
+    room::addTeacher(db, QStringLiteral("Ann Smith\n"));
+    mixedTeacher = room::addTeacher(db, MIXED_TEACHER);
+    mixedClass = room::addClassWithStations(
+        db, mixedTeacher, QStringLiteral("כיתה ג Grade 3 English"), 0, room::firstPorts(2));
     room::addClassWithStations(db, 1, QStringLiteral("R&B Ensemble"), 0, room::firstPorts(4));
     room::addClassWithStations(db, 1, QStringLiteral("أبو عبد الله محمد بن موسى الخوارزمي"), 0,
                                room::firstPorts(2));
+    room::addClassWithStations(db, 1,
+                               QStringLiteral("כיתה ג Grade 3 English Conversation and Listening"),
+                               0, room::firstPorts(2));
     const int classId = room::addClassWithStations(
         db, 1, QStringLiteral("Advanced Conversational Spanish"), 1, room::firstPorts(20));
+    // The room's presets: long, mixed-direction, with '&' and a line break.
+    const QStringList presetNames{
+        QStringLiteral("Tuesday Afternoon Listening Circle with the Lower School Choir"),
+        QStringLiteral("כיתה ג Grade 3 English pairs for the spring concert"),
+        QStringLiteral("Ann Smith\n"),
+        QStringLiteral("R&B && Jazz"),
+        QStringLiteral("أبو عبد الله محمد بن موسى الخوارزمي"),
+    };
+    int preset = 0;
+    db.forEachGroupPreset(classId, [&db, &preset, &presetNames](const GroupPreset& p) {
+        if (preset < presetNames.size()) {
+            db.updateGroupPresetName(p.id, presetNames.at(preset));
+        }
+        ++preset;
+    });
     int n = 0;
     db.forEachStudentStation(classId, [&db, &n](const StudentStation& s) {
         if (n == 0) {
@@ -155,6 +187,16 @@ int main(int argc, char* argv[])
                            QStringLiteral("Katherine Johnson-Whitfield"))
         ->click();
     save(QStringLiteral("classes"));
+    // The class page of a teacher whose name is longer than its header.
+    login->backButton->click();
+    room::shownLoginButton(window.loginSplashForm, QStringLiteral("teacherLoginButton"),
+                           MIXED_TEACHER)
+        ->click();
+    save(QStringLiteral("classes-long-teacher"));
+    login->backButton->click();
+    room::shownLoginButton(window.loginSplashForm, QStringLiteral("teacherLoginButton"),
+                           QStringLiteral("Katherine Johnson-Whitfield"))
+        ->click();
     room::shownLoginButton(window.loginSplashForm, QStringLiteral("classLoginButton"),
                            QStringLiteral("Advanced Conversational Spanish"))
         ->click();
@@ -172,6 +214,13 @@ int main(int argc, char* argv[])
     for (StudentFrame* seat : seats) {
         seat->setSelected(false);
     }
+    // The group presets with long and mixed-direction names.
+    window.ui->groupPresetSaveButton->click();
+    save(QStringLiteral("preset-save"));
+    window.ui->groupPresetSaveButton->click();
+    window.ui->groupPresetRecallButton->click();
+    save(QStringLiteral("preset-recall"));
+    window.ui->groupPresetRecallButton->click();
     window.ui->lectureModeButton->click();
 
     window.ui->volumeButton->click();
@@ -181,6 +230,19 @@ int main(int argc, char* argv[])
     window.ui->settingsButton->click();
     window.settingsMenu->ui->teacherClassStudentButton->click();
     save(QStringLiteral("settings-panel"));
+    // The same panel for a teacher whose name is longer than its row.
+    window.hideCurrentDialog();
+    const int roomClass = window.currentClassId();
+    window.loginAsTeacher(mixedTeacher, mixedClass, false);
+    window.hideCurrentDialog();
+    window.ui->settingsButton->click();
+    window.settingsMenu->ui->teacherClassStudentButton->click();
+    save(QStringLiteral("settings-panel-long-teacher"));
+    window.hideCurrentDialog();
+    window.loginAsTeacher(1, roomClass, false);
+    window.hideCurrentDialog();
+    window.ui->settingsButton->click();
+    window.settingsMenu->ui->teacherClassStudentButton->click();
     window.settingsExpanded->ui->teacherNameEditButton->click();
     window.settingsExpanded->editTeacherNameForm->findChild<QLineEdit*>()->setText(
         QStringLiteral("Katherine Johnson-Whitfield"));
@@ -217,10 +279,12 @@ int main(int argc, char* argv[])
     // each after the one before is read.
     QPushButton* ok = window.helpDialogForm->findChild<QPushButton*>(QStringLiteral("okButton"));
     window.unsentChanges.noteChange();
-    // The unit's own reason, as long as one is shown.
+    // The unit's own reason, longer than the dialog has room for, an emoji
+    // at its end.
     window.unitRefusalReason =
-        TftpPacket::parse(
-            TftpPacket::makeError(3, "the storage card of the unit has no room left for it"))
+        TftpPacket::parse(TftpPacket::makeError(3, "the storage card of the unit reports that it "
+                                                   "has no room left for the copy of the "
+                                                   "database \xf0\x9f\x92\xbe"))
             .errorReason();
     for (const MainWindow::ExportTrouble trouble :
          {MainWindow::DiskFull, MainWindow::CopyRefused, MainWindow::UnitSilent,
