@@ -304,12 +304,11 @@ private:
     // `foundBytes`: the database file as it was before the opening.
     void loadUnsentChanges(const DemoDatabaseKeeper::Outcome& recovery, FileIdentity found,
                            FileFingerprint foundBytes);
-    // A factory reset in demo mode, before the reset: the database kept when
-    // demo mode began is renamed to a file of its own; where it is now.
-    QString setDemoDatabaseAsideForReset();
-    // After that reset: the record speaks for the new database, and the
-    // teacher is told where the kept one is (`keptAside`, empty: none).
-    void keepDemoDatabaseAfterReset(const QString& keptAside);
+    // A factory reset in demo mode: the database kept when demo mode began
+    // goes to a file of its own first, then the database is made anew, and
+    // the teacher is told where the kept one is. False when the database
+    // could not be made.
+    bool factoryResetInDemo();
     // The paired unit's datagram names its controller: this computer or
     // not; `another`: some other controller (not none).
     void unitNamesController(bool thisComputer, bool another);

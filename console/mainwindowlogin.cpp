@@ -134,10 +134,9 @@ void MainWindow::deleteClass(int classId)
 bool MainWindow::factoryReset()
 {
     // In demo mode, what this computer had for the unit before it goes to a
-    // file of its own first, so that nothing of it depends on the record
-    // being written after the reset.
-    const QString keptAside = demoMode ? setDemoDatabaseAsideForReset() : QString();
-    if (!db->factoryResetDatabase()) {
+    // file of its own before the reset, and the record follows after it.
+    const bool reset = demoMode ? factoryResetInDemo() : db->factoryResetDatabase();
+    if (!reset) {
         // The quit takes effect only once the event loop runs again: nothing
         // of what the failed rebuild left may reach the unit meanwhile.
         qWarning() << "factory reset: the database could not be rebuilt; the application quits";
@@ -146,11 +145,7 @@ bool MainWindow::factoryReset()
         QCoreApplication::exit(EXIT_FAILURE);
         return false;
     }
-    if (demoMode) {
-        // Nothing of demo mode goes to the unit, and what this computer had
-        // for the unit before it stays in its file.
-        keepDemoDatabaseAfterReset(keptAside);
-    } else {
+    if (!demoMode) {
         // A new file whose rows nobody wrote one by one: the unit must get it.
         noteDatabaseChanged();
     }

@@ -174,20 +174,24 @@ DemoDatabaseKeeper::Outcome DemoDatabaseKeeper::putBack()
     return outcome;
 }
 
-QString DemoDatabaseKeeper::setAsideBeforeReset()
+bool DemoDatabaseKeeper::resetInDemo(const std::function<bool()>& reset, QString* keptAside)
 {
-    if (!QFileInfo::exists(keptPath()) || !step("aside")) {
-        return QString();
+    keptAside->clear();
+    if (QFileInfo::exists(keptPath())) {
+        if (!step("aside")) {
+            return false;
+        }
+        *keptAside = keepAside();
     }
-    return keepAside();
-}
-
-void DemoDatabaseKeeper::resetDone(FileIdentity database)
-{
+    if (!step("reset") || !reset()) {
+        return false;
+    }
     if (!step("record")) {
-        return;
+        return false;
     }
-    record.noteMadeAnew(database);
+    // The reset's database is demo mode's: it holds nothing for the unit.
+    record.noteMadeAnew(FileIdentity::of(databasePath));
+    return true;
 }
 
 DemoDatabaseKeeper::Outcome DemoDatabaseKeeper::recoverBeforeOpening()

@@ -68,13 +68,13 @@ public:
     // first stops naming it, and then it is kept aside.
     Outcome putBack();
 
-    // A factory reset in demo mode, before the reset: the kept database is
-    // renamed to an "ondrel-unsent-" file; where it is now (the kept file's
-    // own path when the rename failed, empty when there was none).
-    QString setAsideBeforeReset();
-    // After the reset made `database`: the record speaks for the new file
-    // and names no kept one.
-    void resetDone(FileIdentity database);
+    // A factory reset in demo mode: the kept database is renamed to an
+    // "ondrel-unsent-" file first, then `reset` makes the new database, and
+    // only then does the record speak for the new file and name no kept one.
+    // `keptAside`: where the kept database is now (the kept file's own path
+    // when the rename failed, empty when there was none). False when the
+    // reset failed (or `proceed` stopped it).
+    bool resetInDemo(const std::function<bool()>& reset, QString* keptAside);
 
     // The start-up, before the opening: finishes or undoes what a program
     // stopped in demo mode, or between two steps, left. Only moves files;

@@ -245,26 +245,22 @@ void MainWindow::putBackDatabaseAfterDemo()
     emit teacherRefresh();
 }
 
-QString MainWindow::setDemoDatabaseAsideForReset()
+bool MainWindow::factoryResetInDemo()
 {
     DemoDatabaseKeeper keeper(databasePath(), unsentChanges);
-    return keeper.setAsideBeforeReset();
-}
-
-void MainWindow::keepDemoDatabaseAfterReset(const QString& keptAside)
-{
-    // The reset's database is demo mode's: it holds nothing for the unit.
-    DemoDatabaseKeeper keeper(databasePath(), unsentChanges);
-    keeper.resetDone(FileIdentity::of(databasePath()));
-    if (keptAside.isEmpty()) {
-        return;
+    QString keptAside;
+    if (!keeper.resetInDemo([this] { return db->factoryResetDatabase(); }, &keptAside)) {
+        return false;
     }
-    qWarning().noquote() << "factory reset: demo mode ended; the changes of before it that the "
-                            "Teacher Unit has not got are kept in"
-                         << keptAside;
-    tellKeptChanges(QStringLiteral("The factory reset ended Demo Mode. Your unsent changes are "
-                                   "kept in"),
-                    keptAside);
+    if (!keptAside.isEmpty()) {
+        qWarning().noquote() << "factory reset: demo mode ended; the changes of before it that "
+                                "the Teacher Unit has not got are kept in"
+                             << keptAside;
+        tellKeptChanges(QStringLiteral("The factory reset ended Demo Mode. Your unsent changes "
+                                       "are kept in"),
+                        keptAside);
+    }
+    return true;
 }
 
 void MainWindow::unitNamesController(bool thisComputer, bool another)

@@ -221,18 +221,20 @@ void TestDemoDatabaseKeeper::stoppedAtEachStep()
             laterWork = true;
         }
     } else if (!stopped && end == QLatin1String("reset")) {
-        const QString aside = keeper.setAsideBeforeReset();
-        if (!stopped && stop == QLatin1String("reset")) {
-            stopped = true;
-        }
+        // The reset: a new database of the defaults, which the opening
+        // names in the record.
+        QString aside;
+        const bool reset = keeper.resetInDemo(
+            [this] {
+                const bool made =
+                    QFile::remove(database) && writeDatabaseFile(database, version12Schema(), 12);
+                record->noteReplaced(FileIdentity::of(database));
+                return made;
+            },
+            &aside);
+        QCOMPARE(reset, !stopped);
         if (!stopped) {
             QVERIFY(!aside.isEmpty());
-            // The reset: a new database of the defaults, which the opening
-            // names in the record.
-            QVERIFY(QFile::remove(database));
-            QVERIFY(writeDatabaseFile(database, version12Schema(), 12));
-            record->noteReplaced(FileIdentity::of(database));
-            keeper.resetDone(FileIdentity::of(database));
         }
     }
 
