@@ -137,8 +137,8 @@ public:
     // Whether a database image may go to the unit now, from what the window
     // knows: every database export asks it.
     DatabaseSendRule databaseSendRule() const;
-    // A firmware transfer that reached the unit ended, complete or not:
-    // nothing goes to the unit's file service for a while.
+    // A firmware transfer ended, complete or not: nothing goes to the
+    // unit's file service for a while.
     void firmwareTransferEnded();
     // An export did not reach the unit, or an import could not take the
     // unit's copy: logged by the caller, the retries slow down, and the
@@ -318,7 +318,7 @@ private:
     // The unit's copy is not a database this program can use: nothing is
     // taken, nothing sent over it, and the import waits for the next
     // pairing.
-    void refuseUnitCopy(ImageStamp unitImage, const BackupCheck& check);
+    void refuseUnitCopy(const BackupCheck& check);
     // The pairing timed out in room layout or station assignment: what was
     // moved or typed is stored as the mode's Done stores it, before the
     // log-out leaves the mode, and the teacher is told after the next login.
@@ -395,9 +395,8 @@ public:
     bool unitNamesOtherController = false;
     // Why the unit's copy could not be put in place, as the notice says it.
     QString takeFailedCause;
-    // The unit's copy last refused as not usable here, and why; until the
+    // Why the unit's copy was last refused as not usable here; until the
     // next pairing no import starts (the same copy would be refused again).
-    ImageStamp refusedUnitImage;
     BackupCheck::Refusal unitCopyRefusal = BackupCheck::Refusal::None;
     bool importWaitsForPairing = false;
     // When a firmware transfer last ended, on pairingClock; 0: none yet.

@@ -69,7 +69,6 @@ void sendAwaiting(MainWindow& window, const QByteArray& packet, const QHostAddre
 {
     TftpTransfer& transfer = window.tftpTransfer;
     transfer.awaiting = packet;
-    transfer.reachedUnit = true;
     transfer.awaitingAddress = to;
     transfer.awaitingPort = port;
     transfer.resends = 0;
@@ -107,7 +106,7 @@ void answered(MainWindow& window)
 void endTransfer(MainWindow& window)
 {
     TftpTransfer& transfer = window.tftpTransfer;
-    if (transfer.kind == TftpTransfer::Kind::Firmware && transfer.reachedUnit) {
+    if (transfer.kind == TftpTransfer::Kind::Firmware) {
         window.firmwareTransferEnded();
     }
     window.transferTimer.stop();
@@ -124,7 +123,6 @@ void beginTransfer(MainWindow& window, TftpTransfer::Kind kind)
     endTransfer(window);
     TftpTransfer& transfer = window.tftpTransfer;
     transfer.kind = kind;
-    transfer.reachedUnit = false;
     transfer.dallying = false;
     transfer.lastBlockTaken = 0;
     transfer.transferResends = 0;
@@ -516,7 +514,7 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
     if (!replacement.stage(file)) {
         if (replacement.state() == DatabaseReplacement::State::Refused &&
             replacement.check().refusal != BackupCheck::Refusal::Unreadable) {
-            refuseUnitCopy(unitImage, replacement.check());
+            refuseUnitCopy(replacement.check());
         } else {
             takeFailed(replacement.reason());
         }
@@ -598,7 +596,7 @@ void MainWindow::takeFailed(const QString& reason)
     reportExportTrouble(TakeFailed);
 }
 
-void MainWindow::refuseUnitCopy(ImageStamp unitImage, const BackupCheck& check)
+void MainWindow::refuseUnitCopy(const BackupCheck& check)
 {
     qWarning().noquote() << "importDatabaseFromTU: the unit's copy cannot be used here ("
                          << check.reason
@@ -611,10 +609,8 @@ void MainWindow::refuseUnitCopy(ImageStamp unitImage, const BackupCheck& check)
     importWaitsForPairing = true;
     // Looked at and found unusable: nothing goes over it.
     unitCopySettled = false;
-    if (unitImage == refusedUnitImage) {
-        return;
-    }
-    refusedUnitImage = unitImage;
+    // Told once: until an import is finished, the same trouble is not
+    // told again.
     unitCopyRefusal = check.refusal;
     reportExportTrouble(UnitCopyUnusable);
 }

@@ -40,8 +40,6 @@ struct TftpTransfer {
     static constexpr int FIRMWARE_RESEND_MAX_MS = 400;
 
     Kind kind = Kind::None;
-    // A packet of this transfer went to a unit.
-    bool reachedUnit = false;
     // Write transfers: the bytes at the front of the buffer already sent. The
     // buffer is not cut from the front, which would move the whole rest of a
     // large image for every block.
