@@ -1,6 +1,7 @@
 #include "database/probebackupfile.h"
 
 #include "database/sqliteresult.h"
+#include "database/tavikdatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -40,6 +43,58 @@ Refusal refusalOf(const QSqlError& error, Refusal otherwise)
         break;
     }
     return otherwise;
+}
+
+// The opening brings a file of an older version up to date, and puts a new,
+// empty database in place of one it cannot: whether it could is tried on a
+// copy in memory, so that the file itself is only read.
+BackupCheck tryConversion(const QString& path, int version)
+{
+    using Handle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+    sqlite3* opened = nullptr;
+    int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READONLY,
+                                 nullptr);
+    const Handle file(opened, &sqlite3_close);
+    opened = nullptr;
+    if (result == SQLITE_OK) {
+        result = sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    const Handle memory(opened, &sqlite3_close);
+    if (result == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(memory.get(), "main", file.get(), "main");
+        result =
+            backup != nullptr ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(memory.get());
+        if (backup != nullptr) {
+            sqlite3_backup_finish(backup);
+        }
+    }
+    if (result != SQLITE_DONE) {
+        return refused(Refusal::Unreadable,
+                       QStringLiteral("cannot copy it to try its conversion: %1")
+                           .arg(QString::fromUtf8(sqlite3_errstr(result))));
+    }
+    for (int from = version; from < CURRENT_VERSION; ++from) {
+        const auto conversion = TavikDatabase::CONVERSION_MAP.constFind(quint16(from));
+        if (conversion == TavikDatabase::CONVERSION_MAP.constEnd()) {
+            return refused(Refusal::OtherVersion,
+                           QStringLiteral("schema version %1 cannot be brought up to date: no "
+                                          "conversion")
+                               .arg(from));
+        }
+        for (const QString& statement : conversion.value()) {
+            char* message = nullptr;
+            if (sqlite3_exec(memory.get(), statement.toUtf8().constData(), nullptr, nullptr,
+                             &message) != SQLITE_OK) {
+                const QString why = QString::fromUtf8(message != nullptr ? message : "");
+                sqlite3_free(message);
+                return refused(Refusal::OtherVersion,
+                               QStringLiteral("schema version %1 cannot be brought up to date: %2")
+                                   .arg(from)
+                                   .arg(why));
+            }
+        }
+    }
+    return BackupCheck();
 }
 
 BackupCheck probe(QSqlDatabase& connection)
@@ -87,6 +142,9 @@ BackupCheck probe(QSqlDatabase& connection)
     const QString integrity = query.value(0).toString();
     if (integrity != QLatin1String("ok")) {
         return refused(Refusal::Damaged, QStringLiteral("integrity check: %1").arg(integrity));
+    }
+    if (version < CURRENT_VERSION) {
+        return tryConversion(connection.databaseName(), version);
     }
     return BackupCheck();
 }

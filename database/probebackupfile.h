@@ -6,8 +6,9 @@
 // and that every backup this program writes passes: it opens read-only as
 // an SQLite database on a connection of its own ("testDBValid"), is at
 // schema version 11 or 12 (the versions the database keeps; any other would
-// be thrown away and rebuilt empty), has at least one teacher and passes
-// SQLite's integrity check. The connection is closed and removed before it
+// be thrown away and rebuilt empty), has at least one teacher, passes
+// SQLite's integrity check and, when of version 11, goes through the
+// conversion to 12 (tried on a copy in memory). The connection is closed and removed before it
 // returns.
 struct BackupCheck {
     // Why a file is refused, in the words a message gives a teacher.

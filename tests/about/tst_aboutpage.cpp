@@ -339,6 +339,10 @@ void TestAboutPage::restoreRefused_data()
                                                << "a database of another version";
     QTest::newRow("a version it would rebuild") << "version 0"
                                                 << "a database of another version";
+    // Read and checked alike, but the opening could not bring it up to date
+    // and would put a new, empty database in its place.
+    QTest::newRow("an older version that does not convert") << "version 11, not convertible"
+                                                            << "a database of another version";
     QTest::newRow("no such file") << "missing"
                                   << "The file could not be read.";
 }
@@ -359,6 +363,14 @@ void TestAboutPage::restoreRefused()
         QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 13));
     } else if (kind == QLatin1String("version 0")) {
         QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 0));
+    } else if (kind == QLatin1String("version 11, not convertible")) {
+        // An index that holds the new table's name makes the conversion's
+        // CREATE TABLE IF NOT EXISTS fail.
+        QVERIFY(writeDatabaseFile(
+            path,
+            version11Schema() + schoolRows() +
+                QStringList{QStringLiteral("CREATE INDEX globalsettings ON teacher(name);")},
+            11));
     }
     window->db->addTeacher(QStringLiteral("Local Teacher"));
     const QStringList before = snapshot();

@@ -87,6 +87,15 @@ bool TestProbeBackupFile::make(const QString& kind, const QString& path)
     if (kind == QLatin1String("version 11")) {
         return writeDatabaseFile(path, version11Schema(), 11);
     }
+    if (kind == QLatin1String("version 11, not convertible")) {
+        // An index that holds the new table's name makes the conversion's
+        // CREATE TABLE IF NOT EXISTS fail, so the opening would rebuild it.
+        return writeDatabaseFile(
+            path,
+            version11Schema() + schoolRows() +
+                QStringList{QStringLiteral("CREATE INDEX globalsettings ON teacher(name);")},
+            11);
+    }
     if (kind == QLatin1String("version 12 with a school")) {
         return writeDatabaseFile(path, version12Schema() + schoolRows(), 12);
     }
@@ -150,6 +159,8 @@ void TestProbeBackupFile::probe_data()
 
     QTest::newRow("a backup this program wrote") << "backup" << Refusal::None << "";
     QTest::newRow("version 11, converted on opening") << "version 11" << Refusal::None << "";
+    QTest::newRow("version 11 that cannot be brought up to date")
+        << "version 11, not convertible" << Refusal::OtherVersion << "cannot be brought up to date";
     QTest::newRow("version 12 with a school") << "version 12 with a school" << Refusal::None << "";
     QTest::newRow("kept with a write-ahead log")
         << "kept with a write-ahead log" << Refusal::None << "";

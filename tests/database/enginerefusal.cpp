@@ -13,6 +13,13 @@ int authorize(void*, int action, const char* first, const char* second, const ch
 
 int installAuthorizer(sqlite3* db, const char**, const sqlite3_api_routines*)
 {
+    // Only connections to files: the program's own databases. A database in
+    // memory (where the backup check tries a conversion) is left alone, so
+    // that a refusal strikes where the program itself runs the statement.
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file == nullptr || *file == '\0') {
+        return SQLITE_OK;
+    }
     sqlite3_set_authorizer(db, &authorize, nullptr);
     return SQLITE_OK;
 }

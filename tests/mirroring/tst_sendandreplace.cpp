@@ -191,17 +191,28 @@ void TestSendAndReplace::sendRuleOnEveryRoad()
 
 void TestSendAndReplace::unusableUnitCopy_data()
 {
+    QTest::addColumn<bool>("older");
     QTest::addColumn<bool>("unsent");
-    QTest::newRow("nothing unsent") << false;
-    QTest::newRow("a change unsent") << true;
+    QTest::newRow("a newer version, nothing unsent") << false << false;
+    QTest::newRow("a newer version, a change unsent") << false << true;
+    // Of the older version this program converts, but its conversion fails
+    // (an index holds the new table's name): opened, it would be thrown
+    // away for a new, empty database.
+    QTest::newRow("an older version that does not convert, nothing unsent") << true << false;
+    QTest::newRow("an older version that does not convert, a change unsent") << true << true;
 }
 
 void TestSendAndReplace::unusableUnitCopy()
 {
+    QFETCH(bool, older);
     QFETCH(bool, unsent);
     const QString school = makeSchool();
     const QString newer = makeUnitDatabase(QStringLiteral("Ms Newer"), QStringLiteral("newer.db"));
-    QVERIFY(setUserVersion(newer, 13));
+    QVERIFY(older ? changeFile(newer, {QStringLiteral("DROP TABLE globalsettings;"),
+                                       QStringLiteral("CREATE INDEX globalsettings ON "
+                                                      "teacher(name);"),
+                                       QStringLiteral("PRAGMA user_version = 11;")})
+                  : setUserVersion(newer, 13));
     const QString later =
         makeUnitDatabase(QStringLiteral("Ms Later Copy"), QStringLiteral("later.db"));
     QVERIFY(startWithUnit(school));
@@ -211,7 +222,7 @@ void TestSendAndReplace::unusableUnitCopy()
     }
     const QStringList teachers = teacherNames();
 
-    // A console of a newer program gives the unit its copy; this one looks
+    // A console of another program gives the unit its copy; this one looks
     // at it at its next import.
     QVERIFY(unit->commandOk(QStringLiteral("load ") + newer));
     lookAtTheUnitsCopyAgain();

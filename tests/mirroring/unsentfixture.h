@@ -222,21 +222,29 @@ public:
 
     // Gives the database file a schema version of another program; false
     // when it could not be written.
-    static bool setUserVersion(const QString& path, int version)
+    // Runs `statements` on the database file at `path`, outside the program.
+    static bool changeFile(const QString& path, const QStringList& statements)
     {
-        bool done = false;
+        bool done = true;
         {
             QSqlDatabase file =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
             file.setDatabaseName(path);
-            if (file.open()) {
-                QSqlQuery query(file);
-                done = query.exec(QStringLiteral("PRAGMA user_version = %1;").arg(version));
-                file.close();
+            done = file.open();
+            QSqlQuery query(file);
+            for (const QString& statement : statements) {
+                done = done && query.exec(statement);
             }
+            query.finish();
+            file.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
         return done;
+    }
+
+    static bool setUserVersion(const QString& path, int version)
+    {
+        return changeFile(path, {QStringLiteral("PRAGMA user_version = %1;").arg(version)});
     }
 
     QStringList teacherNames() const
