@@ -43,6 +43,11 @@ void HelpDialogForm::setHelpText(QString text)
                            after);
 }
 
+QString HelpDialogForm::outside(const QString& text)
+{
+    return QChar(TftpPacket::REASON_START) + text + QChar(TftpPacket::REASON_END);
+}
+
 bool HelpDialogForm::fits(const QString& text)
 {
     QLabel* label = ui->helpLabel;

@@ -23,6 +23,9 @@ public:
     // width until the whole message fits the dialog; the marks are not
     // shown.
     void setHelpText(QString text);
+    // `text` (a file's name or path, which may be of any length) marked as
+    // from outside, for a message that gives it.
+    static QString outside(const QString& text);
 
 private slots:
     void on_okButton_clicked();

@@ -16,9 +16,8 @@ int main(int argc, char* argv[])
     // the desktop entry).
     QUdpSocket* controlSocket = MainWindow::claimControlPort(&app);
     if (controlSocket == nullptr) {
-        return tellStartupProblem(QStringLiteral("Zelvor Ondrel Is Already Running"),
-                                  QStringLiteral("Zelvor Ondrel is already running on this "
-                                                 "computer. Use the window that is open."));
+        return tellStartupProblem(QLatin1String(ALREADY_RUNNING_TITLE),
+                                  QLatin1String(ALREADY_RUNNING_TEXT));
     }
     prepareApplication();
 
@@ -27,8 +26,7 @@ int main(int argc, char* argv[])
         MainWindow window(nullptr, controlSocket);
         if (!window.startupFailure.isEmpty()) {
             // Nothing was read or written: the teacher is told why.
-            result = tellStartupProblem(QStringLiteral("Cannot Open the Database"),
-                                        window.startupFailure);
+            result = tellStartupProblem(QLatin1String(CANNOT_OPEN_TITLE), window.startupFailure);
         } else {
             window.resize(window.minimumSize());
             window.show();

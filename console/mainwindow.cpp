@@ -3,6 +3,7 @@
 #include "console/helpdialogform.h"
 #include "console/roomsurround.h"
 #include "console/settingsmenu.h"
+#include "console/startupmessage.h"
 #include "console/studentbox.h"
 #include "console/teacherchangeform.h"
 #include "console/volumemenu.h"
@@ -44,23 +45,6 @@ namespace {
 constexpr char FIRMWARE_IMAGE[] = ":/res/firmware-tu.bin";
 constexpr int INITIAL_STATION_TILES = 32;
 constexpr std::uint32_t INITIAL_HEADSET_VOLUME = 30;
-
-// What the teacher is told when the database cannot be opened at all.
-QString startupFailureText(const TavikDatabaseInterface::Opening& opening)
-{
-    const QString path = TavikDatabase::getDBPath(QStringLiteral("ondrel.db"));
-    if (!opening.cannotReadNow.isEmpty()) {
-        return QStringLiteral("The classroom database %1 cannot be read now (%2). Nothing has "
-                              "been changed. Make room on the disk or check the file, then start "
-                              "the program again.")
-            .arg(path, opening.cannotReadNow);
-    }
-    QString text = QStringLiteral("The classroom database %1 could not be made.").arg(path);
-    if (!opening.setAside.isEmpty()) {
-        text += QStringLiteral(" The one that was there is kept in %1.").arg(opening.setAside);
-    }
-    return text + QStringLiteral(" Make room on the disk, then start the program again.");
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "console/startupmessage.h"
 
+#include "database/tavikdatabase.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
@@ -25,4 +27,21 @@ int tellStartupProblem(const QString& title, const QString& text)
         box.exec();
     }
     return EXIT_FAILURE;
+}
+
+// What the teacher is told when the database cannot be opened at all.
+QString startupFailureText(const TavikDatabaseInterface::Opening& opening)
+{
+    const QString path = TavikDatabase::getDBPath(QStringLiteral("ondrel.db"));
+    if (!opening.cannotReadNow.isEmpty()) {
+        return QStringLiteral("The classroom database %1 cannot be read now (%2). Nothing has "
+                              "been changed. Make room on the disk or check the file, then start "
+                              "the program again.")
+            .arg(path, opening.cannotReadNow);
+    }
+    QString text = QStringLiteral("The classroom database %1 could not be made.").arg(path);
+    if (!opening.setAside.isEmpty()) {
+        text += QStringLiteral(" The one that was there is kept in %1.").arg(opening.setAside);
+    }
+    return text + QStringLiteral(" Make room on the disk, then start the program again.");
 }

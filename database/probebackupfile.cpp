@@ -161,8 +161,8 @@ QString BackupCheck::teacherText() const
     case Refusal::NotADatabase:
         return QStringLiteral("The file is not a database of this program.");
     case Refusal::OtherVersion:
-        return QStringLiteral("The file is a database of another version of this program "
-                              "(perhaps a newer one), which this version cannot use.");
+        return QStringLiteral("The file is from another version of this program, perhaps a "
+                              "newer one.");
     case Refusal::NoTeacher:
         return QStringLiteral("The file holds no teacher.");
     case Refusal::Damaged:

@@ -34,8 +34,7 @@ QString unusableText(BackupCheck::Refusal refusal)
 {
     switch (refusal) {
     case BackupCheck::Refusal::OtherVersion:
-        return QStringLiteral("it was made by another version of the program, perhaps a newer "
-                              "one");
+        return QStringLiteral("it is from another version, perhaps a newer one");
     case BackupCheck::Refusal::NoTeacher:
         return QStringLiteral("it holds no teacher");
     case BackupCheck::Refusal::Damaged:
@@ -68,7 +67,8 @@ QString troubleTitle(MainWindow::ExportTrouble trouble)
 }
 
 // `takeFailedCause`: why the unit's copy could not be put in place;
-// `unitReason`: the reason the unit gave for refusing the copy.
+// `unitReason`: the reason the unit gave for refusing the copy. Each text
+// fits the message's four lines at the window's smallest.
 QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailedCause,
                     const QString& unitReason, BackupCheck::Refusal unitCopyRefusal)
 {
@@ -92,15 +92,12 @@ QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailed
                               "could not be kept in a file first (is the disk full?). It is "
                               "tried again.");
     case MainWindow::TakeFailed:
-        return QStringLiteral("The Teacher Unit's copy could not be taken here: %1. This "
-                              "computer's database stays in use, nothing is sent to the unit, "
-                              "and it is tried again.")
+        return QStringLiteral("The Teacher Unit's copy could not be taken here: %1. Yours "
+                              "stays in use and is not sent; it is tried again.")
             .arg(takeFailedCause);
     case MainWindow::UnitCopyUnusable:
-        return QStringLiteral("The Teacher Unit holds a database that this version of the "
-                              "program cannot use: %1. This computer's database stays in use, "
-                              "and nothing is sent over the unit's copy. It is looked at again "
-                              "when the unit pairs next.")
+        return QStringLiteral("The unit holds a database this version cannot use: %1. Yours "
+                              "stays in use; nothing goes over it.")
             .arg(unusableText(unitCopyRefusal));
     }
     return QString();

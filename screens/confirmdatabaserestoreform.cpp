@@ -1,6 +1,7 @@
 #include "screens/confirmdatabaserestoreform.h"
 
 #include "console/filedialogs.h"
+#include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "database/databasereplacement.h"
 #include "database/tavikdatabase.h"
@@ -70,7 +71,8 @@ void ConfirmDatabaseRestoreForm::on_restoreButton_clicked()
 void ConfirmDatabaseRestoreForm::restoreFrom(const QString& path)
 {
     TavikDatabaseInterface& db = *mw->db;
-    const QString name = QFileInfo(path).fileName();
+    // Shortened in the messages when long.
+    const QString name = HelpDialogForm::outside(QFileInfo(path).fileName());
     const QString databasePath = TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE));
     // A file that no restore takes is refused before anything is touched.
     const BackupCheck chosen = checkBackupFile(path);

@@ -2,6 +2,7 @@
 
 #include "console/elidedbutton.h"
 #include "console/filedialogs.h"
+#include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "console/sortbyobjectname.h"
 #include "database/probebackupfile.h"
@@ -394,13 +395,13 @@ void LoginSplashForm::on_systemBackupButton_clicked()
             QStringLiteral("There was a problem!"),
             QStringLiteral("The database could not be backed up to %1. Choose another place "
                            "and try again.")
-                .arg(path),
+                .arg(HelpDialogForm::outside(path)),
             [] {});
         return;
     }
     mw->showSimpleDialog(QStringLiteral("Backup saved"),
                          QStringLiteral("The database was backed up to \u201c%1\u201d.")
-                             .arg(QFileInfo(path).fileName()),
+                             .arg(HelpDialogForm::outside(QFileInfo(path).fileName())),
                          [] {});
 }
 

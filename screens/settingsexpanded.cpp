@@ -308,7 +308,7 @@ void SettingsExpanded::on_csvClassImportButton_clicked()
                              << "cannot be opened; nothing was imported";
         importRefused(QStringLiteral("The file \u201c%1\u201d could not be opened. Check that "
                                      "it is still there and that you may open it.")
-                          .arg(QFileInfo(path).fileName()));
+                          .arg(HelpDialogForm::outside(QFileInfo(path).fileName())));
         return;
     }
     csvLinesToClass(*rows, mw->currentTeacherId());

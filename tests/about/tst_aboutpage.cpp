@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -38,10 +39,12 @@ private slots:
     void init();
     void cleanup();
 
+    void backup_data();
     void backup();
     void copiesStandAlone_data();
     void copiesStandAlone();
     void backupCancelled();
+    void backupThatCannotBeWritten_data();
     void backupThatCannotBeWritten();
     void backupOverAnOlderBackupThatFails();
     void restore();
@@ -137,10 +140,21 @@ void TestAboutPage::clickRestore()
     login()->confirmDatabaseRestoreForm->ui->restoreButton->click();
 }
 
+void TestAboutPage::backup_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("a short name") << QStringLiteral("Monday backup.db");
+    // Longer than the message has room for: shortened there.
+    QTest::newRow("a long name") << QStringLiteral(
+        "Backup of the classroom database before the spring concert, Tuesday 3 March, second "
+        "copy for the staff room.db");
+}
+
 void TestAboutPage::backup()
 {
+    QFETCH(QString, fileName);
     window->db->addTeacher(QStringLiteral("Ms Alba"));
-    const QString path = location->filePath(QStringLiteral("Monday backup.db"));
+    const QString path = location->filePath(fileName);
     answerDialogWith(path);
 
     login()->ui->systemBackupButton->click();
@@ -156,10 +170,21 @@ void TestAboutPage::backup()
     QVERIFY(snapshotOfFile(path).contains(QStringLiteral("teacher:2|Ms Alba|0")));
     QVERIFY(!exportStarted());
     QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->aboutPage);
-    // The teacher is told where it went.
-    verifyMessage(QStringLiteral("Backup saved"),
-                  QStringLiteral("The database was backed up to \u201cMonday backup.db\u201d."));
-    QCOMPARE(window->helpDialogForm->ui->helpLabel->textFormat(), Qt::PlainText);
+    // The teacher is told where it went, in the room the message has.
+    QLabel* message = window->helpDialogForm->ui->helpLabel;
+    const QString lead = QStringLiteral("The database was backed up to \u201c");
+    const QString end = QStringLiteral("\u201d.");
+    QVERIFY(window->helpDialogForm->isVisible());
+    QCOMPARE(window->helpDialogForm->ui->label_2->text(), QStringLiteral("Backup saved"));
+    const QString text = message->text();
+    QVERIFY2(text.startsWith(lead) && text.endsWith(end), qPrintable(text));
+    const QString shownName = text.mid(lead.size(), text.size() - lead.size() - end.size());
+    QVERIFY2(shownName == fileName ||
+                 (shownName.endsWith(QChar(0x2026)) && fileName.startsWith(shownName.chopped(1))),
+             qPrintable(shownName));
+    QCOMPARE(shownName == fileName, fileName.size() < 40);
+    QVERIFY2(message->height() >= message->heightForWidth(message->width()), qPrintable(text));
+    QCOMPARE(message->textFormat(), Qt::PlainText);
     window->helpDialogForm->ui->okButton->click();
     QVERIFY(window->helpDialogForm->isHidden());
 }
@@ -210,11 +235,21 @@ void TestAboutPage::backupCancelled()
     QVERIFY(window->helpDialogForm->isHidden());
 }
 
+void TestAboutPage::backupThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("a short name") << QStringLiteral("backups <old>");
+    // Longer than the message has room for: shortened there.
+    QTest::newRow("a long name") << QStringLiteral(
+        "backups <old> of the classroom database from the spring term, kept for the staff room");
+}
+
 void TestAboutPage::backupThatCannotBeWritten()
 {
+    QFETCH(QString, fileName);
     // A directory stands where the file would go (the tests run as root, who
     // may write anywhere else).
-    const QString path = location->filePath(QStringLiteral("backups <old>"));
+    const QString path = location->filePath(fileName);
     QVERIFY(QDir().mkpath(path));
     answerDialogWith(path);
 
@@ -223,8 +258,16 @@ void TestAboutPage::backupThatCannotBeWritten()
     HelpDialogForm* message = window->helpDialogForm;
     QVERIFY(message->isVisible());
     QCOMPARE(message->ui->label_2->text(), QStringLiteral("There was a problem!"));
-    QVERIFY2(message->ui->helpLabel->text().contains(path),
-             qPrintable(message->ui->helpLabel->text()));
+    QLabel* label = message->ui->helpLabel;
+    const QString text = label->text();
+    const QString lead = QStringLiteral("The database could not be backed up to ");
+    const QString end = QStringLiteral(". Choose another place and try again.");
+    QVERIFY2(text.startsWith(lead) && text.endsWith(end), qPrintable(text));
+    const QString shown = text.mid(lead.size(), text.size() - lead.size() - end.size());
+    QVERIFY2(shown == path || (shown.endsWith(QChar(0x2026)) && path.startsWith(shown.chopped(1))),
+             qPrintable(shown));
+    QCOMPARE(shown == path, fileName.size() < 20);
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(text));
     // The path is shown as it is, markup-looking characters included.
     QCOMPARE(message->ui->helpLabel->textFormat(), Qt::PlainText);
     QVERIFY(QFileInfo(path).isDir());
@@ -329,29 +372,38 @@ void TestAboutPage::restoreRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("fileName");
+    const QString chosen = QStringLiteral("chosen.db");
     QTest::newRow("empty teacher table") << "no teacher"
-                                         << "The file holds no teacher.";
+                                         << "The file holds no teacher." << chosen;
     QTest::newRow("not a database") << "text"
-                                    << "The file is not a database of this program.";
+                                    << "The file is not a database of this program." << chosen;
     QTest::newRow("zero bytes") << "zero bytes"
-                                << "The file is not a database of this program.";
+                                << "The file is not a database of this program." << chosen;
     QTest::newRow("a later program's version") << "version 13"
-                                               << "a database of another version";
+                                               << "from another version" << chosen;
     QTest::newRow("a version it would rebuild") << "version 0"
-                                                << "a database of another version";
+                                                << "from another version" << chosen;
     // Read and checked alike, but the opening could not bring it up to date
     // and would put a new, empty database in its place.
     QTest::newRow("an older version that does not convert") << "version 11, not convertible"
-                                                            << "a database of another version";
+                                                            << "from another version" << chosen;
     QTest::newRow("no such file") << "missing"
-                                  << "The file could not be read.";
+                                  << "The file could not be read." << chosen;
+    // Longer than the message has room for: shortened, the rest whole.
+    QTest::newRow("a long file name")
+        << "version 13"
+        << "from another version"
+        << QStringLiteral("Backup of the classroom database before the spring concert, Tuesday "
+                          "3 March, second copy from the staff room.db");
 }
 
 void TestAboutPage::restoreRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QString, told);
-    const QString path = location->filePath(QStringLiteral("chosen.db"));
+    QFETCH(QString, fileName);
+    const QString path = location->filePath(fileName);
     if (kind == QLatin1String("no teacher")) {
         QVERIFY(writeDatabaseFile(path, version12Schema() << QStringLiteral("DELETE FROM teacher;"),
                                   12));
@@ -390,10 +442,17 @@ void TestAboutPage::restoreRefused()
     // Told, with the file's name and why, on the About page.
     QVERIFY(window->helpDialogForm->isVisible());
     QCOMPARE(window->helpDialogForm->ui->label_2->text(), QStringLiteral("Restore Refused"));
-    const QString text = window->helpDialogForm->ui->helpLabel->text();
-    QVERIFY2(text.startsWith(QStringLiteral("chosen.db was not restored.")) &&
-                 text.contains(told) && text.endsWith(QStringLiteral("Nothing was changed.")),
+    QLabel* message = window->helpDialogForm->ui->helpLabel;
+    const QString text = message->text();
+    const QString lead = QStringLiteral(" was not restored.");
+    QVERIFY2(text.contains(lead) && text.contains(told) &&
+                 text.endsWith(QStringLiteral("Nothing was changed.")),
              qPrintable(text));
+    const QString shownName = text.left(text.indexOf(lead));
+    QVERIFY2(shownName == fileName ||
+                 (shownName.endsWith(QChar(0x2026)) && fileName.startsWith(shownName.chopped(1))),
+             qPrintable(shownName));
+    QVERIFY2(message->height() >= message->heightForWidth(message->width()), qPrintable(text));
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("testDBValid")));
     QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("still in use")));
 }

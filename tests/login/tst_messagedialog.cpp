@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <utility>
+
+Q_DECLARE_METATYPE(BackupCheck::Refusal)
 
 // The message dialog shown through MainWindow::showSimpleDialog, stacked over
 // whatever dialog is current. Runs in a namespace (the window binds UDP 8080
@@ -30,6 +33,8 @@ private slots:
     void longTextWraps();
     void unitsReasonFits_data();
     void unitsReasonFits();
+    void noticesFit_data();
+    void noticesFit();
 
 private:
     // The show events of the dialogs underneath and the callbacks, in order;
@@ -283,6 +288,58 @@ void TestMessageDialog::unitsReasonFits()
              qPrintable(QStringLiteral("%1 < %2")
                             .arg(message->height())
                             .arg(message->heightForWidth(message->width()))));
+    const QRect inside = message->geometry().translated(message->parentWidget()->mapTo(help, {}));
+    QVERIFY(QRect(QPoint(0, 0), help->size()).contains(inside));
+}
+
+void TestMessageDialog::noticesFit_data()
+{
+    QTest::addColumn<int>("trouble");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<BackupCheck::Refusal>("refusal");
+    using Refusal = BackupCheck::Refusal;
+    const QString none;
+    QTest::newRow("disk full") << int(MainWindow::DiskFull) << none << Refusal::None;
+    QTest::newRow("copy refused") << int(MainWindow::CopyRefused) << none << Refusal::None;
+    QTest::newRow("unit silent") << int(MainWindow::UnitSilent) << none << Refusal::None;
+    QTest::newRow("keep failed") << int(MainWindow::KeepFailed) << none << Refusal::None;
+    QTest::newRow("unit refused") << int(MainWindow::UnitRefused) << none << Refusal::None;
+    QTest::newRow("not taken: the disk is full")
+        << int(MainWindow::TakeFailed) << QStringLiteral("the disk is full") << Refusal::None;
+    QTest::newRow("not taken: its file could not be written")
+        << int(MainWindow::TakeFailed) << QStringLiteral("its file could not be written")
+        << Refusal::None;
+    for (const auto& [name, refusal] :
+         {std::pair<const char*, Refusal>{"another version", Refusal::OtherVersion},
+          {"no teacher", Refusal::NoTeacher},
+          {"damaged", Refusal::Damaged},
+          {"not a database", Refusal::NotADatabase}}) {
+        QTest::newRow(qPrintable(QStringLiteral("unit's copy not used: %1").arg(name)))
+            << int(MainWindow::UnitCopyUnusable) << none << refusal;
+    }
+}
+
+// Each notice of the unit's copy, whole within the message dialog.
+void TestMessageDialog::noticesFit()
+{
+    QFETCH(int, trouble);
+    QFETCH(QString, cause);
+    QFETCH(BackupCheck::Refusal, refusal);
+    // What an export's trouble is told of: a change not yet on the unit.
+    window->unsentChanges.noteChange();
+    window->takeFailedCause = cause;
+    window->unitCopyRefusal = refusal;
+    window->unitRefusalReason = QStringLiteral("disk full");
+    window->reportExportTrouble(MainWindow::ExportTrouble(trouble));
+    HelpDialogForm* help = window->helpDialogForm;
+    QTRY_VERIFY(help->isVisible());
+
+    QLabel* message = help->ui->helpLabel;
+    QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+             qPrintable(QStringLiteral("%1 < %2: %3")
+                            .arg(message->height())
+                            .arg(message->heightForWidth(message->width()))
+                            .arg(message->text())));
     const QRect inside = message->geometry().translated(message->parentWidget()->mapTo(help, {}));
     QVERIFY(QRect(QPoint(0, 0), help->size()).contains(inside));
 }

@@ -40,6 +40,7 @@ private slots:
     void ninthClassRefused();
     void fileRefused_data();
     void fileRefused();
+    void fileThatCannotBeOpened_data();
     void fileThatCannotBeOpened();
     void failedCommitLeavesNoOpenBatch_data();
     void failedCommitLeavesNoOpenBatch();
@@ -404,10 +405,21 @@ void TestCsvImport::fileRefused()
     }
 }
 
+void TestCsvImport::fileThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("a short name") << QStringLiteral("gone <1>.csv");
+    // Longer than the message has room for: shortened there.
+    QTest::newRow("a long name") << QStringLiteral(
+        "Klassenliste Französisch 8c mit allen Schülerinnen und Schülern des zweiten Halbjahres, "
+        "Kopie vom Lehrerzimmer.csv");
+}
+
 void TestCsvImport::fileThatCannotBeOpened()
 {
+    QFETCH(QString, fileName);
     // Gone since the dialog listed it (a USB stick pulled out).
-    const QString path = f.data->filePath(QStringLiteral("gone <1>.csv"));
+    const QString path = f.data->filePath(fileName);
     FileDialogs::setHandler([this, path](const FileDialogs::Request&) {
         ++dialogs;
         return path;
@@ -418,10 +430,20 @@ void TestCsvImport::fileThatCannotBeOpened()
     QCOMPARE(dialogs, 1);
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("CSV class import refused")));
     QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;")), classes);
-    verifyRefusal(
-        QStringLiteral("The file \u201cgone <1>.csv\u201d could not be opened. Check that "
-                       "it is still there and that you may open it. Nothing was "
-                       "imported."));
+    const QString lead = QStringLiteral("The file \u201c");
+    const QString end = QStringLiteral("\u201d could not be opened. Check that it is still there "
+                                       "and that you may open it. Nothing was imported.");
+    QLabel* message = f.window->helpDialogForm->ui->helpLabel;
+    const QString text = message->text();
+    QVERIFY2(text.startsWith(lead) && text.endsWith(end), qPrintable(text));
+    const QString shownName = text.mid(lead.size(), text.size() - lead.size() - end.size());
+    if (fileName.size() < 20) {
+        verifyRefusal(lead + fileName + end);
+    } else {
+        QVERIFY2(shownName.endsWith(QChar(0x2026)) && fileName.startsWith(shownName.chopped(1)),
+                 qPrintable(shownName));
+    }
+    QVERIFY2(message->height() >= message->heightForWidth(message->width()), qPrintable(text));
 }
 
 void TestCsvImport::failedCommitLeavesNoOpenBatch_data()

@@ -3,6 +3,7 @@
 #include "console/mainwindow.h"
 #include "console/settingsmenu.h"
 #include "console/startup.h"
+#include "console/startupmessage.h"
 #include "console/studentbox.h"
 #include "console/studentframe.h"
 #include "database/tavikdatabase.h"
@@ -319,6 +320,17 @@ int main(int argc, char* argv[])
     window.reportExportTrouble(MainWindow::TakeFailed);
     save(QStringLiteral("not-taken-disk-full"));
     ok->click();
+    window.unitCopyRefusal = BackupCheck::Refusal::OtherVersion;
+    window.reportExportTrouble(MainWindow::UnitCopyUnusable);
+    save(QStringLiteral("unit-copy-not-used"));
+    ok->click();
+    window.tellKeptChanges(
+        QStringLiteral("The Teacher Unit's copy is now in use. To be safe, "
+                       "this computer's database with your unsent changes "
+                       "was kept in"),
+        TavikDatabase::datedFilePath(TavikDatabase::getDBPath(QStringLiteral("ondrel-unsent-"))));
+    save(QStringLiteral("changes-kept-to-be-safe"));
+    ok->click();
     window.tellKeptChanges(QStringLiteral("This computer's database could not be opened. "
                                           "Your unsent changes are kept in"),
                            TavikDatabase::datedFilePath(
@@ -381,6 +393,22 @@ int main(int argc, char* argv[])
     login->systemBackupButton->click();
     save(QStringLiteral("backup-saved"));
     ok->click();
+    // The same backup restored; then a file that is none.
+    const QString notABackup = QDir(outDir).filePath(QStringLiteral("Lesson notes.txt"));
+    QFile notes(notABackup);
+    if (notes.open(QIODevice::WriteOnly)) {
+        notes.write("Bring the headsets back to the cupboard.\n");
+        notes.close();
+    }
+    for (const auto& [name, chosen] :
+         {std::pair<QString, QString>{QStringLiteral("restore-done"), backup},
+          std::pair<QString, QString>{QStringLiteral("restore-refused"), notABackup}}) {
+        FileDialogs::setHandler([chosen = chosen](const FileDialogs::Request&) { return chosen; });
+        login->systemRestoreButton->click();
+        window.loginSplashForm->confirmDatabaseRestoreForm->ui->restoreButton->click();
+        save(name);
+        ok->click();
+    }
     login->aboutDoneButton->click();
 
     // A teacher with eight classes: a ninth from "+ Add Class" and from a
@@ -421,5 +449,17 @@ int main(int argc, char* argv[])
         ok->click();
     }
     FileDialogs::setHandler(FileDialogs::Handler());
+
+    // What a second copy of the program, and one that cannot open its
+    // database, tell before they end.
+    saveModal(QStringLiteral("already-running"), [] {
+        tellStartupProblem(QLatin1String(ALREADY_RUNNING_TITLE),
+                           QLatin1String(ALREADY_RUNNING_TEXT));
+    });
+    saveModal(QStringLiteral("cannot-open-database"), [] {
+        TavikDatabaseInterface::Opening full;
+        full.cannotReadNow = QStringLiteral("database or disk is full");
+        tellStartupProblem(QLatin1String(CANNOT_OPEN_TITLE), startupFailureText(full));
+    });
     return 0;
 }
