@@ -218,6 +218,9 @@ void TestSendAndReplace::unusableUnitCopy()
     QVERIFY(startWithUnit(school));
     if (unsent) {
         QVERIFY(makeUnsentChange(QLatin1String(UNSENT_TEACHER)));
+        // The other console's copy comes first: the retry of the change
+        // would otherwise write over it before it is looked at.
+        window->exportRetryMs = EXPORT_RETRY_MAX_MS;
         QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
     }
     const QStringList teachers = teacherNames();
