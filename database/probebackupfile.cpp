@@ -17,7 +17,8 @@ namespace {
 
 constexpr char PROBE_CONNECTION[] = "testDBValid";
 constexpr int OLDEST_KEPT_VERSION = 11;
-constexpr int CURRENT_VERSION = 12;
+// The version the opening brings every kept file to.
+constexpr int CURRENT_VERSION = TavikDatabase::USER_VERSION;
 
 using Refusal = BackupCheck::Refusal;
 
