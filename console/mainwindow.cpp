@@ -27,7 +27,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -70,13 +69,14 @@ MainWindow::MainWindow(QWidget* parent, QUdpSocket* boundControlSocket)
     // mode changed in the database.
     unsentChanges =
         UnsentChanges(TavikDatabase::getDBPath(QLatin1String(UnsentChanges::FILE_NAME)));
+    unsentChanges.setNotedObserver([this] { unsentChangesNoted(); });
     const DemoDatabaseKeeper::Outcome demoRecovery = putBackDatabaseKeptForDemo();
-    // The file as found, before the opening writes to it.
+    // The file as found, before the opening writes to it, with its engine's
+    // log: one copied in beside a file this program left alone makes it
+    // another database than the one left.
     const QString databaseFile = TavikDatabase::getDBPath(QStringLiteral("ondrel.db"));
     const FileIdentity found = FileIdentity::of(databaseFile);
-    const FileFingerprint foundBytes = QFileInfo::exists(databaseFile + QStringLiteral("-wal"))
-                                           ? FileFingerprint()
-                                           : FileFingerprint::of(databaseFile);
+    const FileFingerprint foundBytes = FileFingerprint::ofDatabase(databaseFile);
     if (db->initializeDatabase()) {
         loadUnsentChanges(demoRecovery, found, foundBytes);
     } else {
@@ -208,6 +208,8 @@ MainWindow::~MainWindow()
     // and focus-out handlers run now (a class name being edited is saved)
     // instead of during the teardown of the widgets, after both are gone.
     hide();
+    // No notice is shown or withdrawn any more.
+    unsentChanges.setNotedObserver(nullptr);
     db->closeDatabase();
     if (startupFailure.isEmpty()) {
         databaseLeft();

@@ -119,6 +119,10 @@ public:
         // The unit holds a database that this program cannot use
         // (unitCopyRefusal): nothing is taken, nothing sent over it.
         UnitCopyUnusable = 64,
+        // A change is stored, but the record of unsent changes could not be
+        // made to say so (no room, or it cannot be written): a crash would
+        // lose track of it. Ends once the record is stored.
+        RecordNotNoted = 128,
     };
     // The troubles of an export, which a completed export ends, and those of
     // an import, which a finished import ends.
@@ -129,8 +133,13 @@ public:
     // the window another database object.
     void watchDatabaseChanges();
     // A change was stored that the unit must get (nothing in demo mode,
-    // whose changes never go to the unit).
+    // whose changes never go to the unit); when the record cannot note it,
+    // the teacher is told so.
     void noteDatabaseChanged();
+    // The record of unsent changes says what it must again (stored at last,
+    // or nothing is unsent any more): its notice is withdrawn, and the
+    // notices it held back follow.
+    void unsentChangesNoted();
     // On the pairing tick: sends unsent changes again while a unit is paired
     // whose copy has been settled with, and nothing else is being sent.
     void retryUnsentExport();
@@ -140,9 +149,10 @@ public:
     // A firmware transfer ended, complete or not: nothing goes to the
     // unit's file service for a while.
     void firmwareTransferEnded();
-    // An export did not reach the unit, or an import could not take the
-    // unit's copy: logged by the caller, the retries slow down, and the
-    // teacher is told once per cause (as soon as no other message is up).
+    // An export did not reach the unit, an import could not take the unit's
+    // copy, or the record could not note a change: logged by the caller, the
+    // retries of a transfer slow down, and the teacher is told once per
+    // cause (as soon as no other message is up).
     void reportExportTrouble(ExportTrouble trouble);
     // The troubles `troubles` are over: a notice of them that waits is not
     // shown, and one on the screen is taken down.
@@ -156,7 +166,7 @@ public:
     // the file in place itself, and the record speaks for it.
     void databaseReopened();
     // The database was closed for good (the program ends): the record notes
-    // how the file was left.
+    // how the file was left, and is written whatever its last write did.
     void databaseLeft();
     // Demo Mode is chosen: with changes the unit lacks, the database is kept
     // as it is beside it, so that nothing tried out in demo mode can go to

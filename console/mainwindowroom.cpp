@@ -150,6 +150,8 @@ void MainWindow::refreshStations()
 
     if (!ok) {
         qDebug() << "Error retrieving station students while refreshing stations";
+        // The window is never closed on this road: the record's last chance.
+        unsentChanges.storeAgain();
         std::exit(EXIT_FAILURE);
     }
     mixerStateChanged();

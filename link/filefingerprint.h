@@ -14,6 +14,13 @@ struct FileFingerprint {
     bool isKnown() const { return size != 0; }
     // The file at `path` as it is now.
     static FileFingerprint of(const QString& path);
+    // The database at `path` as the engine reads it: the file, and after it
+    // the log the engine keeps beside it ("-wal"), whose changes belong to
+    // the database until they are copied into the file. A database left
+    // without a log (the only way this program notes one) and found with a
+    // log that holds anything is not as it was left; an empty log adds
+    // nothing. Unknown when either cannot be read.
+    static FileFingerprint ofDatabase(const QString& path);
 
     friend bool operator==(const FileFingerprint& a, const FileFingerprint& b)
     {

@@ -22,6 +22,7 @@ namespace {
 constexpr char NOT_ON_UNIT_TITLE[] = "Not Yet on the Teacher Unit";
 constexpr char UNUSABLE_TITLE[] = "Teacher Unit's Copy Not Used";
 constexpr char KEPT_TITLE[] = "Changes Kept in a File";
+constexpr char NOT_NOTED_TITLE[] = "Change Not Noted as Unsent";
 constexpr char DATABASE_FILE[] = "ondrel.db";
 
 QString databasePath()
@@ -62,8 +63,14 @@ QString shownPath(const QString& path)
 
 QString troubleTitle(MainWindow::ExportTrouble trouble)
 {
-    return QString::fromLatin1(trouble == MainWindow::UnitCopyUnusable ? UNUSABLE_TITLE
-                                                                       : NOT_ON_UNIT_TITLE);
+    switch (trouble) {
+    case MainWindow::UnitCopyUnusable:
+        return QString::fromLatin1(UNUSABLE_TITLE);
+    case MainWindow::RecordNotNoted:
+        return QString::fromLatin1(NOT_NOTED_TITLE);
+    default:
+        return QString::fromLatin1(NOT_ON_UNIT_TITLE);
+    }
 }
 
 // `takeFailedCause`: why the unit's copy could not be put in place;
@@ -99,6 +106,10 @@ QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailed
         return QStringLiteral("The unit holds a database this version cannot use: %1. Yours "
                               "stays in use; nothing goes over it.")
             .arg(unusableText(unitCopyRefusal));
+    case MainWindow::RecordNotNoted:
+        return QStringLiteral("Your change is in this computer's database but could not be "
+                              "noted as unsent: make room on the disk or check the data "
+                              "folder's permissions.");
     }
     return QString();
 }
@@ -118,6 +129,27 @@ void MainWindow::noteDatabaseChanged()
         return;
     }
     unsentChanges.noteChange();
+    if (unsentChanges.isUnsentNoted()) {
+        return;
+    }
+    // Should the program end without its quit now, the next start would not
+    // know of the change: the teacher is told so, and not that it is saved
+    // and goes by itself. The record is written again at each change and at
+    // the quit.
+    if ((troubleOnScreen & EXPORT_TROUBLES) != 0) {
+        // Taken down unanswered first, it waits until the record is stored.
+        helpDialogForm->hide();
+    }
+    reportExportTrouble(RecordNotNoted);
+}
+
+void MainWindow::unsentChangesNoted()
+{
+    withdrawNotices(RecordNotNoted);
+    if (pendingExportNotices != 0) {
+        QMetaObject::invokeMethod(
+            this, [this] { showExportNotices(); }, Qt::QueuedConnection);
+    }
 }
 
 DemoDatabaseKeeper::Outcome MainWindow::putBackDatabaseKeptForDemo()
@@ -184,11 +216,14 @@ void MainWindow::databaseReopened()
 void MainWindow::databaseLeft()
 {
     // Left as it is now: a file copied over it before the next start is
-    // told apart from it, though it keeps the file's identity.
+    // told apart from it, though it keeps the file's identity. With the
+    // engine's log still beside it (the close could not copy it into the
+    // file) how it was left is not noted. Written either way: the last
+    // chance to store a record whose last write failed.
     const QString path = databasePath();
-    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
-        unsentChanges.noteLeft(FileFingerprint::of(path));
-    }
+    unsentChanges.noteLeft(QFileInfo::exists(path + QStringLiteral("-wal"))
+                               ? FileFingerprint()
+                               : FileFingerprint::of(path));
 }
 
 void MainWindow::keepDatabaseForDemo()
@@ -311,7 +346,10 @@ void MainWindow::reportExportTrouble(ExportTrouble trouble)
     // The next try waits longer while the cause lasts (a full disk would
     // otherwise be copied onto every few seconds), and never long enough to
     // keep the unit behind for more than a minute once the cause is gone.
-    exportRetryMs = qMin(exportRetryMs * 2, EXPORT_RETRY_MAX_MS);
+    // The record's trouble has no try of its own to slow down.
+    if ((trouble & (EXPORT_TROUBLES | IMPORT_TROUBLES)) != 0) {
+        exportRetryMs = qMin(exportRetryMs * 2, EXPORT_RETRY_MAX_MS);
+    }
     // An export's trouble matters while changes wait; an import's, whatever
     // this computer holds.
     const bool told = (toldExportTroubles & trouble) != 0 || (pendingExportNotices & trouble) != 0;
@@ -328,8 +366,9 @@ void MainWindow::reportExportTrouble(ExportTrouble trouble)
 
 void MainWindow::exportTroubleToldByCaller()
 {
-    toldExportTroubles |= pendingExportNotices;
-    pendingExportNotices = 0;
+    // The caller's message speaks of the export, not of the record.
+    toldExportTroubles |= pendingExportNotices & ~RecordNotNoted;
+    pendingExportNotices &= RecordNotNoted;
 }
 
 void MainWindow::tellKeptChanges(const QString& lead, const QString& path)
@@ -369,8 +408,13 @@ void MainWindow::showExportNotices()
         });
         return;
     }
-    for (const ExportTrouble trouble : {DiskFull, CopyRefused, UnitSilent, UnitRefused, KeepFailed,
-                                        TakeFailed, UnitCopyUnusable}) {
+    for (const ExportTrouble trouble : {RecordNotNoted, DiskFull, CopyRefused, UnitSilent,
+                                        UnitRefused, KeepFailed, TakeFailed, UnitCopyUnusable}) {
+        // "Saved on this computer, sent by itself" is not true of a change
+        // the record could not note: it waits until the record is stored.
+        if ((trouble & EXPORT_TROUBLES) != 0 && !unsentChanges.isUnsentNoted()) {
+            continue;
+        }
         if ((pendingExportNotices & trouble) != 0) {
             pendingExportNotices &= ~trouble;
             toldExportTroubles |= trouble;

@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +24,37 @@ constexpr char MAGIC_LINE[] = "zelvor-unsent-changes 3";
 constexpr char FIRST_MAGIC_LINE[] = "zelvor-unsent-changes 1";
 constexpr char SECOND_MAGIC_LINE[] = "zelvor-unsent-changes 2";
 constexpr char CHECK_KEY[] = "check ";
+// Where a new record is written before it is renamed over the old one.
+constexpr char NEW_SUFFIX[] = ".new";
+
+// The system's own words for the last failed call.
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Writes all of `content` to `fd` from its current offset; false (errno
+// set) when the system refused part of it.
+bool writeAll(int fd, const QByteArray& content)
+{
+    const char* data = content.constData();
+    qint64 left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
 
 quint32 checkOf(const QByteArray& body)
 {
@@ -152,6 +186,10 @@ void UnsentChanges::load(FileIdentity database, FileFingerprint found)
         forget();
         return;
     }
+    // Every road from here writes the record anew in today's layout and
+    // size: one of an earlier version is replaced at the first start (in
+    // place, within the block it holds, when there is no room for a new
+    // file).
     state = recorded;
     if (!database.isKnown()) {
         state.left = {};
@@ -207,11 +245,18 @@ void UnsentChanges::noteDemoLost()
 void UnsentChanges::noteChange()
 {
     ++changes;
-    if (state.unsent) {
+    if (state.unsent && stored) {
         return;
     }
     state.unsent = true;
     save();
+}
+
+void UnsentChanges::storeAgain()
+{
+    if (!stored) {
+        save();
+    }
 }
 
 void UnsentChanges::noteSending(ImageStamp image)
@@ -376,19 +421,15 @@ void UnsentChanges::save()
         return;
     }
     const QByteArray content = encode(state);
-    QSaveFile file(filePath);
-    // Flushed before the commit: a commit whose buffered bytes found no room
-    // would otherwise put an empty file in place of the record.
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush() &&
-        file.commit()) {
-        stored = true;
-        return;
-    }
-    const QString error = file.errorString();
-    file.cancelWriting();
+    QString error;
     QString inPlaceError;
-    if (saveInPlace(content, &inPlaceError)) {
+    if (saveReplacing(content, &error) || saveInPlace(content, &inPlaceError)) {
+        if (!stored) {
+            qInfo().noquote() << "unsent changes: the record" << filePath << "is written again";
+        }
         stored = true;
+        fileSaysUnsent = state.unsent;
+        tellNoted();
         return;
     }
     if (stored) {
@@ -396,21 +437,90 @@ void UnsentChanges::save()
                              << "could not be written:" << error << "/" << inPlaceError;
     }
     stored = false;
+    // What the file holds now (the record before, or one cut short, or even
+    // the new one whole), as the next start would read it.
+    fileSaysUnsent = fileReadsUnsent();
+    tellNoted();
 }
 
-bool UnsentChanges::saveInPlace(const QByteArray& content, QString* error)
+bool UnsentChanges::fileReadsUnsent() const
 {
-    // The file is as long as every record: overwriting it takes no new
-    // blocks, so this works on a disk with no room for a new file. A write
-    // cut short is caught by the check when the record is read.
-    QFile file(filePath);
-    if (QFileInfo(filePath).size() != FILE_SIZE || !file.open(QIODevice::ReadWrite)) {
-        *error = file.exists() ? file.errorString() : QStringLiteral("no record to update");
+    if (!QFile::exists(filePath)) {
         return false;
     }
-    if (file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        *error = file.errorString();
+    State read;
+    return !peek(filePath, &read) || read.unsent;
+}
+
+void UnsentChanges::tellNoted()
+{
+    const bool noted = isUnsentNoted();
+    const bool cameTrue = noted && !wasNoted;
+    wasNoted = noted;
+    if (cameTrue && notedObserver) {
+        notedObserver();
+    }
+}
+
+bool UnsentChanges::saveReplacing(const QByteArray& content, QString* error) const
+{
+    // Plain system calls: their errno is the true cause of a failure, which
+    // a buffered file reports as an unknown error.
+    const QByteArray name = QFile::encodeName(filePath);
+    const QByteArray temporary = name + NEW_SUFFIX;
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = systemError();
         return false;
+    }
+    // Synced before the rename: a record renamed into place with its bytes
+    // still unwritten would be lost with a power cut, and the old one too.
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    if (!ok) {
+        *error = systemError();
+    }
+    if (::close(fd) != 0 && ok) {
+        *error = systemError();
+        ok = false;
+    }
+    if (ok && std::rename(temporary.constData(), name.constData()) != 0) {
+        *error = systemError();
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    // The rename itself made durable; the record is whole either way.
+    const int directory = ::open(QFile::encodeName(QFileInfo(filePath).absolutePath()).constData(),
+                                 O_RDONLY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
     }
     return true;
+}
+
+bool UnsentChanges::saveInPlace(const QByteArray& content, QString* error) const
+{
+    // Over the file this program wrote before, from its start, whatever its
+    // layout: today's record is as long as the file, or (from an earlier
+    // version) longer but within the block of the disk that the file holds
+    // already, so this works on a disk with no room for a new file. A write
+    // cut short is caught by the check when the record is read. Nothing to
+    // overwrite: no record is made here.
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = systemError();
+        return false;
+    }
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    if (!ok) {
+        *error = systemError();
+    }
+    if (::close(fd) != 0 && ok) {
+        *error = systemError();
+        ok = false;
+    }
+    return ok;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
+#include <functional>
 
 // A database image as the console and the Teacher Unit exchange it, known by
 // the CRC-32 and the length in its header. Two images with the same stamp
@@ -38,9 +39,10 @@ struct ImageStamp {
 // It lives in a small file of the console's own beside the database, never
 // sent to the unit, and is written anew at each change of state: atomically
 // (a new file renamed over the old one) where the disk allows, else, on a
-// full disk, over the old file in place, which needs no new space. The file
-// is always the same size and carries a check, so a torn or damaged one is
-// recognised and read as "changes unsent": the safe side. So is a record
+// full disk, over the old file in place, which needs no new space: a record
+// of an earlier, shorter layout grows within the block it already holds. The
+// file carries a check, so a torn or damaged one is recognised and read as
+// "changes unsent": the safe side. So is a record
 // found beside a database file that is not the one it was written for (put
 // in place by hand, as another file or copied over it): what that file holds
 // is nothing the unit is known to have.
@@ -48,7 +50,8 @@ class UnsentChanges {
 public:
     static constexpr char FILE_NAME[] = "ondrel-unsent.state";
     // Every record file is padded to this size, so that an update in place
-    // never needs more room than the file already has.
+    // never needs more room than the file already has. Earlier versions
+    // wrote 256 bytes, which fill a block of the disk as much as 512 do.
     static constexpr int FILE_SIZE = 512;
     // Images begun since the last exchange that are remembered; the oldest
     // goes first. Each export that does not complete adds one, and the unit
@@ -108,7 +111,8 @@ public:
     // the record lost track (nothing known).
     bool knowsImages() const { return state.exchanged.isKnown() || !state.attempted.isEmpty(); }
 
-    // A change of the database was stored.
+    // A change of the database was stored. While the record's last write
+    // failed, it is written again.
     void noteChange();
     // An export of an image began.
     void noteSending(ImageStamp image);
@@ -149,6 +153,17 @@ public:
     // False when the last write of the file failed (logged); the state in
     // memory is right all the same.
     bool isStored() const { return stored; }
+    // False while this computer has changes the unit lacks and the file
+    // does not say so (no room for it, or it cannot be written): a crash now
+    // would lose track of them, and the next pairing would take the unit's
+    // copy over them. A file that cannot be read says "changes unsent".
+    bool isUnsentNoted() const { return filePath.isEmpty() || !state.unsent || fileSaysUnsent; }
+    // Runs each time isUnsentNoted() comes true after it was false: a later
+    // write stored the record, or the changes reached the unit.
+    void setNotedObserver(std::function<void()> observer) { notedObserver = std::move(observer); }
+    // Writes the file again when its last write failed; for the end of the
+    // program, the last chance to note what the file lacks.
+    void storeAgain();
     QString path() const { return filePath; }
 
     // The file's content for a state; exposed for the tests of the format.
@@ -159,12 +174,26 @@ public:
 
 private:
     void save();
-    bool saveInPlace(const QByteArray& content, QString* error);
+    // A new file renamed over the record; false (with the system's reason)
+    // when it could not be, the record as it was.
+    bool saveReplacing(const QByteArray& content, QString* error) const;
+    // Over the record file in place, from its start; false (with the
+    // system's reason) when it could not be, part of it written or not.
+    bool saveInPlace(const QByteArray& content, QString* error) const;
+    // Whether the next start would read the file as changes unsent.
+    bool fileReadsUnsent() const;
     // Nothing is known, as a record that cannot be believed reads.
     void forget();
+    // Runs the observer when isUnsentNoted() came true.
+    void tellNoted();
 
     QString filePath;
     State state;
     quint64 changes = 0;
     bool stored = true;
+    // Whether the file, read as the next start reads it, says changes
+    // unsent (a missing file says not, one that cannot be read says so).
+    bool fileSaysUnsent = false;
+    bool wasNoted = true;
+    std::function<void()> notedObserver;
 };

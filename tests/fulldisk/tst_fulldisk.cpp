@@ -4,10 +4,14 @@
 #include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
 #include "filler.h"
+#include "link/crc32.h"
 #include "logcapture.h"
+#include "readonlyfile.h"
 #include "room.h"
+#include "screens/loginaddteacherform.h"
 #include "screens/loginsplashform.h"
 #include "ui_helpdialogform.h"
+#include "ui_loginaddteacherform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
@@ -47,6 +51,8 @@ private slots:
     void namesAndExportOnAFullDisk();
     void startOnAFullDiskChangesNothing();
     void unitsCopyNotTakenOnAFullDisk();
+    void changeOnAFullDiskOutlivesAKill_data();
+    void changeOnAFullDiskOutlivesAKill();
 
 private:
     // The names of each station of the class, by port, as `database` holds
@@ -59,6 +65,10 @@ private:
     bool pairWithUnitHolding(const QString& teacher);
     // Every file of the data directory with its bytes.
     QMap<QString, QByteArray> dataFiles() const;
+    // The teachers of the unit's copy; "no image" when there is none.
+    QStringList unitTeachers();
+    // The message dialog shows `title`.
+    bool messageTitled(const char* title) const;
     // Station assignment is still on, with `typed` in the tiles, and the
     // message dialog says `text`.
     void verifyAssignmentKept(const QMap<int, QStringList>& typed, const QString& text) const;
@@ -86,6 +96,30 @@ constexpr char NOT_SENT[] =
     "The student names could not be sent to the Teacher Unit. They stay as you typed them; "
     "press Done to try again.";
 constexpr char DISK_FULL[] = "database or disk is full";
+constexpr char NOT_ON_UNIT_TITLE[] = "Not Yet on the Teacher Unit";
+constexpr char NOT_NOTED_TITLE[] = "Change Not Noted as Unsent";
+
+// The record of unsent changes in a layout of the versions before (1 or 2),
+// padded to their 256 bytes, saying what `state` says.
+QByteArray earlierRecord(int layout, const UnsentChanges::State& state)
+{
+    const auto stamp = [](ImageStamp image) {
+        return QByteArray::number(image.crc) + ' ' + QByteArray::number(image.length);
+    };
+    QByteArray body = "zelvor-unsent-changes " + QByteArray::number(layout) + '\n';
+    body += QByteArray("unsent ") + (state.unsent ? '1' : '0') + '\n';
+    body += "exchanged " + stamp(state.exchanged) + "\nattempted " + stamp(state.exchanged) + '\n';
+    if (layout == 2) {
+        body += "file " + QByteArray::number(state.file.device) + ' ' +
+                QByteArray::number(state.file.inode) + '\n';
+    }
+    const auto check =
+        zo::crc32(zo::crc32(0, nullptr, 0),
+                  reinterpret_cast<const unsigned char*>(body.constData()), unsigned(body.size()));
+    QByteArray content = body + "check " + QByteArray::number(quint32(check)) + '\n';
+    content += QByteArray(256 - content.size() - 1, ' ');
+    return content + '\n';
+}
 
 } // namespace
 
@@ -426,6 +460,189 @@ void TestFullDisk::unitsCopyNotTakenOnAFullDisk()
                               UNIT_WAIT_MS);
     QVERIFY((room::teacherId(*window->db, QStringLiteral("Ms Other Console")) != 0));
     QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+}
+
+QStringList TestFullDisk::unitTeachers()
+{
+    const QString file = temp->filePath(QStringLiteral("unit-now.db"));
+    QFile::remove(file);
+    if (!unit->dumpDatabase(temp->filePath(QStringLiteral("unit-now.bin")), file)) {
+        return {QStringLiteral("no image")};
+    }
+    QStringList names;
+    {
+        QSqlDatabase copy =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit-copy"));
+        copy.setDatabaseName(file);
+        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (copy.open()) {
+            QSqlQuery query(copy);
+            query.exec(QStringLiteral("SELECT name FROM teacher ORDER BY id;"));
+            while (query.next()) {
+                names.append(query.value(0).toString());
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("unit-copy"));
+    return names;
+}
+
+bool TestFullDisk::messageTitled(const char* title) const
+{
+    return window->helpDialogForm->isVisible() &&
+           window->helpDialogForm->ui->label_2->text() == QLatin1String(title);
+}
+
+void TestFullDisk::changeOnAFullDiskOutlivesAKill_data()
+{
+    // The record of unsent changes as the disk fills up: left by an earlier
+    // version (256 bytes), today's, one nobody can write, or none at all
+    // (nothing to overwrite); and how the program ends after the change.
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("end");
+    // The record notes the change on the full disk; else the teacher is
+    // told at the change that it could not.
+    QTest::addColumn<bool>("noted");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("a 256-byte record of the second layout, killed") << "second layout"
+                                                                    << "kill" << true << 0;
+    QTest::newRow("a 256-byte record of the first layout, killed") << "first layout"
+                                                                   << "kill" << true << 0;
+    QTest::newRow("today's 512-byte record, killed") << "today's"
+                                                     << "kill" << true << 0;
+    QTest::newRow("a record nobody can write; writable, room, a change, killed")
+        << "read-only"
+        << "change, kill" << false << EROFS;
+    QTest::newRow("no record; room, the quit") << "none"
+                                               << "quit" << false << ENOSPC;
+}
+
+// The disk fills up; a teacher adds "Ms Full" on the login screen, whose
+// copy for the unit cannot be made; the program is killed; it starts again
+// with room and pairs: the change reaches the unit. Where the record could
+// not note the change, the teacher was told so at once, never that it is
+// saved and goes by itself, and the record is stored at the next change or
+// at the quit.
+void TestFullDisk::changeOnAFullDiskOutlivesAKill()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, end);
+    QFETCH(bool, noted);
+    QFETCH(int, reason);
+    QVERIFY(pairWithUnitHolding(QStringLiteral("Ms Unit")));
+    QVERIFY(!window->unsentChanges.isUnsent());
+    QVERIFY(window->unsentChanges.exchanged().isKnown());
+    const QString recordPath = window->unsentChanges.path();
+    std::unique_ptr<ReadOnlyFile> locked;
+    if (record == QLatin1String("first layout") || record == QLatin1String("second layout")) {
+        // As the version before left it: the start's rewrite in today's
+        // layout played as not done, as on a disk already full then.
+        UnsentChanges::State state;
+        state.exchanged = window->unsentChanges.exchanged();
+        state.file = window->unsentChanges.file();
+        QFile file(recordPath);
+        const QByteArray content =
+            earlierRecord(record == QLatin1String("first layout") ? 1 : 2, state);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), qint64(256));
+        file.close();
+    } else if (record == QLatin1String("read-only")) {
+        locked = std::make_unique<ReadOnlyFile>(recordPath);
+        QVERIFY2(locked->isReadOnly(), qPrintable(locked->failure()));
+    } else if (record == QLatin1String("none")) {
+        QVERIFY(QFile::remove(recordPath));
+    }
+    // Nothing reaches the unit until the next start.
+    QVERIFY(unit->commandOk(QStringLiteral("loss 100")));
+    // The engine's log starts over from its beginning, within the room it
+    // holds: the change itself is stored on the full disk.
+    QVERIFY(QSqlQuery(QSqlDatabase::database())
+                .exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART);")));
+    QVERIFY(filler->fill());
+
+    LogCapture log;
+    window->loginSplashForm->ui->addTeacherButton->click();
+    LoginAddTeacherForm* form = window->loginAddTeacherForm;
+    QVERIFY(form->isVisible());
+    form->ui->teacherNameLineEdit->setText(QStringLiteral("Ms Full"));
+    form->ui->teacherAddButton->click();
+    QVERIFY(room::teacherId(*window->db, QStringLiteral("Ms Full")) != 0);
+    QVERIFY(window->unsentChanges.isUnsent());
+    QCOMPARE(window->unsentChanges.isUnsentNoted(), noted);
+    if (noted) {
+        // What the teacher is told is true: saved here, sent once there is
+        // room.
+        QTRY_VERIFY_WITH_TIMEOUT(messageTitled(NOT_ON_UNIT_TITLE), UNIT_WAIT_MS);
+        QVERIFY(((window->pendingExportNotices | window->toldExportTroubles) &
+                 MainWindow::RecordNotNoted) == 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(messageTitled(NOT_NOTED_TITLE), UNIT_WAIT_MS);
+        QVERIFY2(window->helpDialogForm->ui->helpLabel->text().contains(
+                     QStringLiteral("could not be noted as unsent")),
+                 qPrintable(window->helpDialogForm->ui->helpLabel->text()));
+        // The system's words in the log.
+        QVERIFY(log.contains(QtWarningMsg, QString::fromLocal8Bit(std::strerror(reason))));
+        QVERIFY(!log.contains(QtWarningMsg, QStringLiteral("Unknown error")));
+        // Never "saved on this computer, sent by itself" meanwhile.
+        QTest::qWait(SETTLE_MS);
+        QVERIFY(messageTitled(NOT_NOTED_TITLE));
+    }
+
+    if (end.contains(QLatin1String("change"))) {
+        // Writable and room again: the next change stores the record, and
+        // the notice goes.
+        locked.reset();
+        filler->empty();
+        window->db->addTeacher(QStringLiteral("Ms Room"));
+        QVERIFY(window->unsentChanges.isStored());
+        QVERIFY(window->unsentChanges.isUnsentNoted());
+        QTRY_VERIFY(!messageTitled(NOT_NOTED_TITLE));
+        QVERIFY(((window->pendingExportNotices | window->toldExportTroubles) &
+                 MainWindow::RecordNotNoted) == 0);
+    }
+    database = nullptr;
+    const QString databaseFile = TavikDatabase::getDBPath(QStringLiteral("ondrel.db"));
+    if (end.endsWith(QLatin1String("kill"))) {
+        // Killed: nothing more is written of the record (the database's own
+        // log is recovered at the next opening, as after a kill).
+        window->unsentChanges = UnsentChanges();
+        window.reset();
+    } else {
+        // Room again before the quit, which writes the record once more,
+        // though another program reading the database keeps the close from
+        // taking the engine's log into the file.
+        filler->empty();
+        {
+            QSqlDatabase reader =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            reader.setDatabaseName(databaseFile);
+            QVERIFY(reader.open());
+            QSqlQuery query(reader);
+            QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM teacher;")) && query.next());
+            query.finish();
+            window.reset();
+            QVERIFY(QFileInfo::exists(databaseFile + QStringLiteral("-wal")));
+            query = QSqlQuery();
+            reader.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+
+    // A start with room.
+    locked.reset();
+    filler->empty();
+    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+    window = std::make_unique<MainWindow>();
+    QVERIFY(window->startupFailure.isEmpty());
+    QVERIFY(window->unsentChanges.isUnsent());
+    QVERIFY(showWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("writes")), QStringLiteral("1"),
+                              UNIT_WAIT_MS);
+    const QStringList teachers = unitTeachers();
+    QVERIFY2(teachers.contains(QStringLiteral("Ms Full")), qPrintable(teachers.join(", ")));
+    if (end.contains(QLatin1String("change"))) {
+        QVERIFY(teachers.contains(QStringLiteral("Ms Room")));
+    }
 }
 
 QTEST_MAIN(TestFullDisk)

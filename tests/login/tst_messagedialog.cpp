@@ -4,6 +4,8 @@
 #include "ui_helpdialogform.h"
 #include "windowfixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -35,6 +37,8 @@ private slots:
     void unitsReasonFits();
     void noticesFit_data();
     void noticesFit();
+    void recordNoticeRoads_data();
+    void recordNoticeRoads();
 
 private:
     // The show events of the dialogs underneath and the callbacks, in order;
@@ -304,6 +308,8 @@ void TestMessageDialog::noticesFit_data()
     QTest::newRow("unit silent") << int(MainWindow::UnitSilent) << none << Refusal::None;
     QTest::newRow("keep failed") << int(MainWindow::KeepFailed) << none << Refusal::None;
     QTest::newRow("unit refused") << int(MainWindow::UnitRefused) << none << Refusal::None;
+    QTest::newRow("change not noted as unsent")
+        << int(MainWindow::RecordNotNoted) << none << Refusal::None;
     QTest::newRow("not taken: the disk is full")
         << int(MainWindow::TakeFailed) << QStringLiteral("the disk is full") << Refusal::None;
     QTest::newRow("not taken: its file could not be written")
@@ -342,6 +348,71 @@ void TestMessageDialog::noticesFit()
                             .arg(message->text())));
     const QRect inside = message->geometry().translated(message->parentWidget()->mapTo(help, {}));
     QVERIFY(QRect(QPoint(0, 0), help->size()).contains(inside));
+}
+
+void TestMessageDialog::recordNoticeRoads_data()
+{
+    // How the notice that a change could not be noted as unsent meets the
+    // export's own: the export's ("saved on this computer, sent by itself")
+    // waiting behind it, on the screen already, or told by its caller.
+    QTest::addColumn<QString>("road");
+    QTest::newRow("the export's notice waits until the record is stored") << "held";
+    QTest::newRow("the export's notice on the screen gives way") << "on screen";
+    QTest::newRow("the caller tells of the export itself") << "caller";
+}
+
+void TestMessageDialog::recordNoticeRoads()
+{
+    QFETCH(QString, road);
+    HelpDialogForm* help = window->helpDialogForm;
+    const auto titled = [help](const char* title) {
+        return help->isVisible() && help->ui->label_2->text() == QLatin1String(title);
+    };
+    constexpr char NOT_NOTED[] = "Change Not Noted as Unsent";
+    constexpr char NOT_ON_UNIT[] = "Not Yet on the Teacher Unit";
+    // The record in a folder that is not there: it cannot be stored, and
+    // there is nothing to overwrite, as on a full disk without one.
+    const QString folder = data->filePath(QStringLiteral("gone"));
+    MainWindow* w = window.get();
+    const auto breakRecord = [w, folder] {
+        w->unsentChanges = UnsentChanges(folder + QStringLiteral("/record"));
+        w->unsentChanges.setNotedObserver([w] { w->unsentChangesNoted(); });
+        w->unsentChanges.load();
+        return !w->unsentChanges.isStored();
+    };
+    if (road == QLatin1String("on screen")) {
+        window->noteDatabaseChanged();
+        window->reportExportTrouble(MainWindow::DiskFull);
+        QTRY_VERIFY(titled(NOT_ON_UNIT));
+    }
+    QVERIFY(breakRecord());
+    window->noteDatabaseChanged();
+    if (road != QLatin1String("on screen")) {
+        window->reportExportTrouble(MainWindow::DiskFull);
+        // Only the export's trouble slows its retries.
+        QCOMPARE(window->exportRetryMs, 2 * EXPORT_RETRY_MS);
+    }
+    if (road == QLatin1String("caller")) {
+        window->exportTroubleToldByCaller();
+        window->showSimpleDialog(QStringLiteral("Station Assignment"),
+                                 QStringLiteral("The student names could not be sent."), [] {});
+        help->ui->okButton->click();
+    }
+    QTRY_VERIFY(titled(NOT_NOTED));
+    if (road == QLatin1String("caller")) {
+        return;
+    }
+    if (road == QLatin1String("held")) {
+        help->ui->okButton->click();
+        QTest::qWait(3 * PAIRING_TICK_MS);
+        QVERIFY(help->isHidden());
+    }
+    // The record can be written again: the next change stores it, the
+    // notice goes, and the export's, true now, is told.
+    QVERIFY(QDir().mkpath(folder));
+    window->noteDatabaseChanged();
+    QVERIFY(window->unsentChanges.isStored());
+    QTRY_VERIFY(titled(NOT_ON_UNIT));
 }
 
 QTEST_MAIN(TestMessageDialog)

@@ -177,6 +177,9 @@ void TestUnsentSafety::databasePutInPlaceByHandIsKept_data()
     // Another database written over the file (as cp does): the same file,
     // but not as this program left it.
     QTest::newRow("another database copied over it") << "copied";
+    // The same, with the engine's log of that database copied beside it:
+    // part of what it holds is only in the log.
+    QTest::newRow("another database copied over it with its log") << "copied with its log";
 }
 
 void TestUnsentSafety::databasePutInPlaceByHandIsKept()
@@ -197,12 +200,36 @@ void TestUnsentSafety::databasePutInPlaceByHandIsKept()
         const QString copy = path + QStringLiteral(".by-hand");
         QVERIFY(QFile::copy(path, copy));
         QVERIFY(moveDatabaseFileOver(copy, path));
-    } else {
+    } else if (how == QLatin1String("copied")) {
         QVERIFY(writeFile(path, readFile(byHand)));
         QVERIFY(FileIdentity::of(path) == identity);
+    } else {
+        // Copied while another program has it open, its last change still
+        // in the log.
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("by-hand"));
+        other.setDatabaseName(byHand);
+        bool copied = other.open();
+        {
+            QSqlQuery query(other);
+            copied =
+                copied && query.exec(QStringLiteral("PRAGMA journal_mode = WAL;")) &&
+                query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0;")) &&
+                query.exec(
+                    QStringLiteral("INSERT INTO teacher (name) VALUES ('Ms In The Log');")) &&
+                QFileInfo(byHand + QStringLiteral("-wal")).size() > 0 &&
+                writeFile(path, readFile(byHand)) &&
+                writeFile(path + QStringLiteral("-wal"), readFile(byHand + QStringLiteral("-wal")));
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("by-hand"));
+        QVERIFY(copied);
+        QVERIFY(FileIdentity::of(path) == identity);
     }
-    const QString keptTeacher =
-        QLatin1String(how == QLatin1String("moved") ? UNSENT_TEACHER : "Ms By Hand");
+    const QString keptTeacher = QLatin1String(how == QLatin1String("moved")    ? UNSENT_TEACHER
+                                              : how == QLatin1String("copied") ? "Ms By Hand"
+                                                                               : "Ms In The Log");
 
     window = std::make_unique<MainWindow>();
     QVERIFY(window->unsentChanges.isUnsent());

@@ -1,12 +1,15 @@
 #include "link/crc32.h"
 #include "link/unsentchanges.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 Q_DECLARE_METATYPE(ImageStamp)
 Q_DECLARE_METATYPE(FileIdentity)
@@ -60,6 +63,12 @@ private slots:
     void keptForDemo();
     void fileIdentity();
     void fileFingerprint();
+    void databaseWithItsLog_data();
+    void databaseWithItsLog();
+    void writeCutShort_data();
+    void writeCutShort();
+    void writtenAgainUntilStored_data();
+    void writtenAgainUntilStored();
 
 private:
     QString recordPath() const { return dir->filePath(QLatin1String(UnsentChanges::FILE_NAME)); }
@@ -98,6 +107,27 @@ UnsentChanges::State stateOf(bool unsent, ImageStamp exchanged, const Images& at
     state.attempted = attempted;
     state.file = file;
     return state;
+}
+
+// A record of an earlier layout (1 or 2) as the versions before wrote it:
+// padded with blanks to their 256 bytes.
+QByteArray earlierRecord(int layout, const UnsentChanges::State& state)
+{
+    const auto stamp = [](ImageStamp image) {
+        return QByteArray::number(image.crc) + ' ' + QByteArray::number(image.length);
+    };
+    QByteArray body = "zelvor-unsent-changes " + QByteArray::number(layout) + '\n';
+    body += QByteArray("unsent ") + (state.unsent ? '1' : '0') + '\n';
+    body += "exchanged " + stamp(state.exchanged) + '\n';
+    body += "attempted " +
+            stamp(state.attempted.isEmpty() ? state.exchanged : state.attempted.last()) + '\n';
+    if (layout == 2) {
+        body += "file " + QByteArray::number(state.file.device) + ' ' +
+                QByteArray::number(state.file.inode) + '\n';
+    }
+    QByteArray content = withCheck(body);
+    content += QByteArray(256 - content.size() - 1, ' ');
+    return content + '\n';
 }
 
 // `count` distinct images, the first of them `first`.
@@ -556,6 +586,169 @@ void TestUnsentChanges::fileFingerprint()
     QVERIFY(writeFile(path, bytes));
     QVERIFY(FileIdentity::of(path) == identity);
     QVERIFY(FileFingerprint::of(path) != first);
+}
+
+void TestUnsentChanges::databaseWithItsLog_data()
+{
+    // The database as this program left it, then found with `log` beside
+    // it: its engine's log, which belongs to what the database holds.
+    QTest::addColumn<bool>("withLog");
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<bool>("asLeft");
+    QTest::newRow("no log") << false << QByteArray() << true;
+    QTest::newRow("an empty log") << true << QByteArray() << true;
+    QTest::newRow("a log with changes in it") << true << QByteArray(4152, '\x5a') << false;
+}
+
+void TestUnsentChanges::databaseWithItsLog()
+{
+    QFETCH(bool, withLog);
+    QFETCH(QByteArray, log);
+    QFETCH(bool, asLeft);
+    const QString database = dir->filePath(QStringLiteral("ondrel.db"));
+    QVERIFY(writeFile(database, QByteArray(8192, '\x11')));
+    const FileIdentity identity = FileIdentity::of(database);
+    const FileFingerprint left = FileFingerprint::of(database);
+    QVERIFY(FileFingerprint::ofDatabase(database) == left);
+    {
+        UnsentChanges record(recordPath());
+        record.load(identity);
+        record.noteChange();
+        record.noteSending(IMAGE_A);
+        record.noteSent(IMAGE_A, record.changeCount());
+        record.noteLeft(left);
+    }
+    if (withLog) {
+        QVERIFY(writeFile(database + QStringLiteral("-wal"), log));
+    }
+    const FileFingerprint found = FileFingerprint::ofDatabase(database);
+    QVERIFY(found.isKnown());
+    QCOMPARE(found == left, asLeft);
+
+    UnsentChanges record(recordPath());
+    if (!asLeft) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("was left as")));
+    }
+    record.load(identity, found);
+    // As left: nothing unsent, the unit's copy known. Not: whatever the log
+    // holds is nothing the unit is known to have.
+    QCOMPARE(record.isUnsent(), !asLeft);
+    QCOMPARE(record.exchanged(), asLeft ? IMAGE_A : ImageStamp());
+}
+
+void TestUnsentChanges::writeCutShort_data()
+{
+    // The file an update in place finds: each earlier layout (256 bytes)
+    // and today's, all saying "nothing unsent, image A exchanged".
+    QTest::addColumn<QByteArray>("old");
+    UnsentChanges::State before = stateOf(false, IMAGE_A, {}, FileIdentity{7, 1001});
+    QTest::newRow("the first layout") << earlierRecord(1, before);
+    QTest::newRow("the second layout") << earlierRecord(2, before);
+    QTest::newRow("today's layout") << UnsentChanges::encode(before);
+}
+
+// An update in place stopped after any number of its bytes (a power cut):
+// the file reads as the record before, as the new one, or not at all, which
+// counts as changes unsent; never as a mixture of the two.
+void TestUnsentChanges::writeCutShort()
+{
+    QFETCH(QByteArray, old);
+    UnsentChanges::State before;
+    QVERIFY(UnsentChanges::decode(old, &before));
+    UnsentChanges::State after = stateOf(true, IMAGE_A, {IMAGE_B}, FileIdentity{7, 1001});
+    after.kept = FileIdentity{7, 1002};
+    const QByteArray update = UnsentChanges::encode(after);
+    const auto same = [](const UnsentChanges::State& a, const UnsentChanges::State& b) {
+        return a.unsent == b.unsent && a.exchanged == b.exchanged && a.attempted == b.attempted &&
+               a.file == b.file && a.left == b.left && a.kept == b.kept;
+    };
+    int unreadable = 0;
+    for (int cut = 0; cut <= update.size(); ++cut) {
+        const QByteArray file = update.left(cut) + old.mid(cut);
+        UnsentChanges::State read;
+        if (!UnsentChanges::decode(file, &read)) {
+            ++unreadable;
+            continue;
+        }
+        QVERIFY2(same(read, before) || same(read, after), qPrintable(QString::number(cut)));
+        // Whole only once the new record's check is written.
+        QVERIFY2(same(read, before) || cut > update.indexOf("check "),
+                 qPrintable(QString::number(cut)));
+    }
+    QVERIFY(unreadable > 0);
+    UnsentChanges::State read;
+    QVERIFY(UnsentChanges::decode(update + old.mid(update.size()), &read));
+    QVERIFY(same(read, after));
+}
+
+void TestUnsentChanges::writtenAgainUntilStored_data()
+{
+    // Where the record goes, and what stands there as long as it cannot be
+    // written: nothing, its folder missing (nothing to overwrite, as on a
+    // disk with no room for a new file), or a folder in the record's place,
+    // which reads as changes unsent.
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("readsUnsent");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("its folder missing")
+        << "folder missing" << false << QString::fromLocal8Bit(std::strerror(ENOENT));
+    QTest::newRow("a folder in its place")
+        << "folder in place" << true << QString::fromLocal8Bit(std::strerror(EISDIR));
+}
+
+void TestUnsentChanges::writtenAgainUntilStored()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, readsUnsent);
+    QFETCH(QString, reason);
+    const QString folder = dir->filePath(QStringLiteral("data"));
+    const QString path = folder + QLatin1Char('/') + QLatin1String(UnsentChanges::FILE_NAME);
+    if (obstacle == QLatin1String("folder in place")) {
+        QVERIFY(QDir().mkpath(path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read")));
+    }
+    UnsentChanges record(path);
+    int noted = 0;
+    record.setNotedObserver([&noted] { ++noted; });
+    // The system's own words for why, not an unknown error.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("could not be written: .*") +
+                                            QRegularExpression::escape(reason)));
+    record.load(FileIdentity{7, 1001});
+    QVERIFY(!record.isStored());
+
+    record.noteChange();
+    QVERIFY(record.isUnsent());
+    QVERIFY(!record.isStored());
+    // A file that cannot be read says changes unsent all the same.
+    QCOMPARE(record.isUnsentNoted(), readsUnsent);
+    record.noteChange();
+    QVERIFY(!record.isStored());
+
+    // Room again: the next change writes it, and says so.
+    if (readsUnsent) {
+        QVERIFY(QDir(path).removeRecursively());
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+    }
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("is written again")));
+    record.noteChange();
+    QVERIFY(record.isStored());
+    QVERIFY(record.isUnsentNoted());
+    QCOMPARE(noted, readsUnsent ? 0 : 1);
+    UnsentChanges::State state;
+    QVERIFY(UnsentChanges::peek(path, &state));
+    QVERIFY(state.unsent);
+    QCOMPARE(QFileInfo(path).size(), qint64(UnsentChanges::FILE_SIZE));
+    // Nothing left of the tries beside it.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QLatin1String(UnsentChanges::FILE_NAME)});
+
+    // Stored: a change changes nothing more, and the quit writes it once
+    // more only when it must.
+    record.noteChange();
+    record.storeAgain();
+    QVERIFY(record.isStored());
 }
 
 QTEST_GUILESS_MAIN(TestUnsentChanges)

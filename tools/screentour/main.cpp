@@ -297,6 +297,10 @@ int main(int argc, char* argv[])
         save(QLatin1String(name));
         ok->click();
     }
+    // A change the record of unsent changes could not note.
+    window.reportExportTrouble(MainWindow::RecordNotNoted);
+    save(QStringLiteral("change-not-noted"));
+    ok->click();
     window.settingsExpanded->namesNotImported(QStringLiteral("R&B Ensemble <Tuesday>"));
     save(QStringLiteral("csv-names-not-imported"));
     ok->click();
