@@ -330,8 +330,17 @@ bool TavikDatabase::openDatabase()
     // A failed conversion leaves the version below USER_VERSION.
     if (version != USER_VERSION) {
         qDebug() << "database initialization: user version mismatch, clearing existing data";
+        // A database begun and stopped before its tables were made (a
+        // creation or a factory reset cut short) holds nothing of a school:
+        // it goes like an empty file, and no message names it as a keeper.
+        const bool holdsNothing = holdsNoTable();
         closeDatabase();
-        opening.setAside = setAsideDatabaseFile(path);
+        if (holdsNothing) {
+            qInfo() << "database initialization: the file holds no table; it is removed";
+            removeDatabaseFile(path);
+        } else {
+            opening.setAside = setAsideDatabaseFile(path);
+        }
         connection = QSqlDatabase::addDatabase(QLatin1String(SQLITE_DRIVER));
         connection.setDatabaseName(path);
         if (!connection.open()) {
@@ -378,6 +387,15 @@ bool TavikDatabase::cannotReadNow(const QString& what, const QSqlError& error)
                                 .arg(what, error.text());
     closeDatabase();
     return false;
+}
+
+bool TavikDatabase::holdsNoTable()
+{
+    // Only a file read as a database of no table: one that cannot be read
+    // may hold anything.
+    QSqlQuery query;
+    return query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master;")) && query.next() &&
+           query.value(0).toLongLong() == 0;
 }
 
 bool TavikDatabase::getUserVersion(unsigned short* version, QSqlError* error)

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum Shape { DatabaseAtVersion, NotADatabase, EmptyFile };
+enum Shape { DatabaseAtVersion, NotADatabase, EmptyFile, NoTable };
 
 bool writeShape(int shape, int version, const QString& path)
 {
@@ -26,6 +26,9 @@ bool writeShape(int shape, int version, const QString& path)
         return writeNotADatabase(path);
     case EmptyFile:
         return writeBytes(path, QByteArray());
+    case NoTable:
+        // Begun by a creation that stopped before its first table.
+        return writeDatabaseFile(path, {QStringLiteral("PRAGMA journal_mode = WAL;")}, version);
     }
     return false;
 }
@@ -198,6 +201,8 @@ void TestDatabaseLifecycle::unusableFileIsRebuilt_data()
     QTest::newRow("version 65548") << int(DatabaseAtVersion) << 65548 << false << true;
     QTest::newRow("not a database") << int(NotADatabase) << 0 << true << true;
     QTest::newRow("empty file") << int(EmptyFile) << 0 << true << false;
+    // Holds nothing of a school: no message may name it as a keeper.
+    QTest::newRow("a database without a table") << int(NoTable) << 0 << true << false;
 }
 
 void TestDatabaseLifecycle::unusableFileIsRebuilt()
