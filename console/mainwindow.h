@@ -314,6 +314,10 @@ private:
     // `foundBytes`: the database file as it was before the opening.
     void loadUnsentChanges(const DemoDatabaseKeeper::Outcome& recovery, FileIdentity found,
                            FileFingerprint foundBytes);
+    // The start-up tells where demo mode's or an import's kept file holds the
+    // teacher's unsent changes; false when it told nothing.
+    bool tellDemoRecovery(const DemoDatabaseKeeper::Outcome& recovery);
+    bool tellInterruptedImport(const DemoDatabaseKeeper& keeper);
     // A factory reset in demo mode: the database kept when demo mode began
     // goes to a file of its own first, then the database is made anew, and
     // the teacher is told where the kept one is. False when the database
@@ -411,6 +415,10 @@ public:
     bool importWaitsForPairing = false;
     // When a firmware transfer last ended, on pairingClock; 0: none yet.
     qint64 firmwareEndedMs = 0;
+    // For the tests: runs before each file step of an import that keeps this
+    // computer's database and of a factory reset in demo mode, with the
+    // step's name; false stops it there, as a kill would.
+    std::function<bool(const char* step)> fileStepProceed;
     // The message for the next login about room-layout or station-assignment
     // edits that a pairing timeout ended (empty: none).
     QString keptSetupTitle;

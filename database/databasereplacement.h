@@ -47,6 +47,8 @@ public:
     void discard();
 
     State state() const { return current; }
+    // Where the staged candidate is; empty before a stage.
+    QString candidatePath() const { return candidate; }
     // Why it was refused, for a teacher; empty unless refused.
     BackupCheck check() const { return checked; }
     // What went wrong, for the log: the check's reason or the system's

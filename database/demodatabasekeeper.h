@@ -85,15 +85,16 @@ public:
     // did.
     void loadRecord(const Outcome& recovery, FileIdentity database, FileFingerprint found);
 
+    // The "ondrel-unsent-" file beside the database whose identity is
+    // `kept`; empty when there is none.
+    QString findKeptAside(FileIdentity kept) const;
+
 private:
     bool step(const char* name) const { return !proceed || proceed(name); }
     QString partialPath() const;
     // Renames the kept file aside; its new path, or the old one when the
     // rename failed.
     QString keepAside();
-    // The "ondrel-unsent-" file whose identity is `kept`, if there is one.
-    QString findKeptAside(FileIdentity kept) const;
-
     QString databasePath;
     UnsentChanges& record;
 };

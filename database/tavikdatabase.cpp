@@ -289,7 +289,7 @@ bool TavikDatabase::openDatabase()
     // a version it cannot keep, makes way below.
     unsigned short version = 0;
     QSqlError versionError;
-    if (!readUserVersion(&version, &versionError) &&
+    if (!getUserVersion(&version, &versionError) &&
         classifySqliteError(versionError) == SqliteResult::CannotReadNow) {
         return cannotReadNow(QStringLiteral("read"), versionError);
     }
@@ -307,7 +307,17 @@ bool TavikDatabase::openDatabase()
             if (!applied && classifySqliteError(conversionError) == SqliteResult::CannotReadNow) {
                 return cannotReadNow(QStringLiteral("convert"), conversionError);
             }
-            const unsigned short converted = applied ? getUserVersion() : version;
+            unsigned short converted = version;
+            if (applied) {
+                // The step is done; a version that cannot be read back now
+                // (a lock held past the busy timeout, an I/O error) says
+                // nothing of the file, as at the first read.
+                QSqlError readError;
+                if (!getUserVersion(&converted, &readError) &&
+                    classifySqliteError(readError) == SqliteResult::CannotReadNow) {
+                    return cannotReadNow(QStringLiteral("read"), readError);
+                }
+            }
             if (converted <= version) {
                 qDebug() << "database initialization: error converting existing data for version "
                          << version;
@@ -320,8 +330,17 @@ bool TavikDatabase::openDatabase()
     // A failed conversion leaves the version below USER_VERSION.
     if (version != USER_VERSION) {
         qDebug() << "database initialization: user version mismatch, clearing existing data";
+        // A database begun and stopped before its tables were made (a
+        // creation or a factory reset cut short) holds nothing of a school:
+        // it goes like an empty file, and no message names it as a keeper.
+        const bool holdsNothing = holdsNoTable();
         closeDatabase();
-        opening.setAside = setAsideDatabaseFile(path);
+        if (holdsNothing) {
+            qInfo() << "database initialization: the file holds no table; it is removed";
+            removeDatabaseFile(path);
+        } else {
+            opening.setAside = setAsideDatabaseFile(path);
+        }
         connection = QSqlDatabase::addDatabase(QLatin1String(SQLITE_DRIVER));
         connection.setDatabaseName(path);
         if (!connection.open()) {
@@ -370,7 +389,16 @@ bool TavikDatabase::cannotReadNow(const QString& what, const QSqlError& error)
     return false;
 }
 
-bool TavikDatabase::readUserVersion(unsigned short* version, QSqlError* error)
+bool TavikDatabase::holdsNoTable()
+{
+    // Only a file read as a database of no table: one that cannot be read
+    // may hold anything.
+    QSqlQuery query;
+    return query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master;")) && query.next() &&
+           query.value(0).toLongLong() == 0;
+}
+
+bool TavikDatabase::getUserVersion(unsigned short* version, QSqlError* error)
 {
     QSqlQuery query;
     if (!query.exec(QStringLiteral("PRAGMA USER_VERSION;")) || !query.next()) {
@@ -413,14 +441,6 @@ void TavikDatabase::setUserVersion(unsigned short version)
 {
     QSqlQuery query;
     query.exec(QStringLiteral("PRAGMA USER_VERSION = ") + QString::number(version));
-}
-
-unsigned short TavikDatabase::getUserVersion()
-{
-    unsigned short version = 0;
-    QSqlError error;
-    readUserVersion(&version, &error);
-    return version;
 }
 
 void TavikDatabase::closeDatabase()

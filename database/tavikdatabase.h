@@ -114,10 +114,11 @@ private:
     bool rollBack(bool begun);
     bool applyConversion(unsigned short version, QSqlError* error = nullptr);
     void setUserVersion(unsigned short version);
-    unsigned short getUserVersion();
-    // The schema version as getUserVersion() reads it; false (`error` set)
-    // when the engine could not read it.
-    bool readUserVersion(unsigned short* version, QSqlError* error);
+    // The schema version; false (`error` set, `version` 0) when the engine
+    // could not read it, which is never a version of its own.
+    bool getUserVersion(unsigned short* version, QSqlError* error);
+    // True when the open file reads as a database without a single table.
+    bool holdsNoTable();
     // The opening ends without touching the file: it cannot be read now.
     bool cannotReadNow(const QString& what, const QSqlError& error);
 

@@ -525,8 +525,14 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
     // the unit holds. The lab's copy is the unit's, but what this computer
     // saved must not be lost: it is kept as a file first.
     const bool knownToBeAnother = unsentChanges.knowsImages();
+    const auto proceed = [this](const char* step) {
+        return !fileStepProceed || fileStepProceed(step);
+    };
     QString kept;
     if (unsent) {
+        if (!proceed("keep")) {
+            return;
+        }
         kept = keepUnsentDatabase(*this);
         if (kept.isEmpty()) {
             // Nothing is taken: the import is tried again by its timer, and
@@ -543,10 +549,34 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
                                                   : "what the unit's copy holds is not known "
                                                     "here;")
                              << "this computer's unsent changes are kept in" << kept;
+        // Noted before the move: a stop between the move and the record's
+        // last word leaves a record that names the kept file, never one that
+        // takes the unit's copy for this computer's changes.
+        if (!proceed("note")) {
+            return;
+        }
+        unsentChanges.noteImporting(FileIdentity::of(kept),
+                                    FileIdentity::of(replacement.candidatePath()), unitImage,
+                                    knownToBeAnother);
+        if (!unsentChanges.isStored()) {
+            qWarning() << "importDatabaseFromTU: the unit's copy is not taken while the record "
+                          "cannot say where this computer's unsent changes are kept";
+            unsentChanges.noteImportGivenUp();
+            replacement.discard();
+            TavikDatabase::removeDatabaseFile(kept);
+            reportExportTrouble(KeepFailed);
+            return;
+        }
     }
 
+    if (!proceed("move")) {
+        return;
+    }
     db->closeDatabase();
     const bool replaced = replacement.commit();
+    if (!proceed("open")) {
+        return;
+    }
     if (!db->initializeDatabase()) {
         qWarning() << "importDatabaseFromTU: the database cannot be opened; quitting";
         delete importTimer;
@@ -559,6 +589,7 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
         // not been taken, so nothing goes over it. A kept file is not
         // needed, and one for each try would fill the disk.
         if (!kept.isEmpty()) {
+            unsentChanges.noteImportGivenUp();
             TavikDatabase::removeDatabaseFile(kept);
         }
         takeFailed(replacement.reason());
@@ -571,6 +602,9 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
                       "is in use";
         unsentChanges.noteMadeAnew(unsentChanges.file());
     } else {
+        if (!proceed("record")) {
+            return;
+        }
         unsentChanges.noteTaken(unitImage);
     }
     finishImport(*this);

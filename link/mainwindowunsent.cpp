@@ -164,11 +164,18 @@ void MainWindow::loadUnsentChanges(const DemoDatabaseKeeper::Outcome& recovery, 
     const QString path = databasePath();
     const FileIdentity file = FileIdentity::of(path);
     const TavikDatabaseInterface::Opening opening = db->lastOpening();
+    DemoDatabaseKeeper keeper(path, unsentChanges);
     if (opening.madeAnew) {
         // A new database owes the unit nothing and has had nothing from it:
         // the next pairing takes the unit's copy.
         unsentChanges.load();
-        if (unsentChanges.isUnsent()) {
+        // The file that holds the teacher's work is named, whichever step a
+        // stop cut: what demo mode kept, or what an import kept, comes before
+        // the database that had to make way, which then held no more than
+        // they do.
+        const bool toldDemo = tellDemoRecovery(recovery);
+        const bool toldImport = tellInterruptedImport(keeper);
+        if (unsentChanges.isUnsent() && !toldDemo && !toldImport) {
             if (!opening.setAside.isEmpty()) {
                 qWarning().noquote()
                     << "start-up: the database with changes not yet on the Teacher Unit was set "
@@ -187,22 +194,69 @@ void MainWindow::loadUnsentChanges(const DemoDatabaseKeeper::Outcome& recovery, 
     }
     // The file as it was before the opening (which writes it) tells whether
     // it is still the one the record was written for.
-    DemoDatabaseKeeper keeper(path, unsentChanges);
     keeper.loadRecord(recovery, found == file ? found : file,
                       found == file ? foundBytes : FileFingerprint());
+    tellDemoRecovery(recovery);
+    tellInterruptedImport(keeper);
+}
+
+bool MainWindow::tellDemoRecovery(const DemoDatabaseKeeper::Outcome& recovery)
+{
     using Kind = DemoDatabaseKeeper::Outcome::Kind;
-    if (recovery.kind == Kind::KeptAside || recovery.kind == Kind::LostTrack) {
-        qWarning().noquote() << "start-up: demo mode did not end as it should; the database of "
-                                "before it is kept in"
-                             << (recovery.path.isEmpty() ? QStringLiteral("no file found")
-                                                         : recovery.path);
-        if (!recovery.path.isEmpty()) {
-            tellKeptChanges(QStringLiteral("Demo Mode did not end as it should. To be safe, the "
-                                           "database of before it, with your unsent changes, is "
-                                           "kept in"),
-                            recovery.path);
-        }
+    if (recovery.kind != Kind::KeptAside && recovery.kind != Kind::LostTrack) {
+        return false;
     }
+    qWarning().noquote() << "start-up: demo mode did not end as it should; the database of "
+                            "before it is kept in"
+                         << (recovery.path.isEmpty() ? QStringLiteral("no file found")
+                                                     : recovery.path);
+    if (recovery.path.isEmpty()) {
+        return false;
+    }
+    tellKeptChanges(QStringLiteral("Demo Mode did not end as it should. To be safe, the "
+                                   "database of before it, with your unsent changes, is "
+                                   "kept in"),
+                    recovery.path);
+    return true;
+}
+
+bool MainWindow::tellInterruptedImport(const DemoDatabaseKeeper& keeper)
+{
+    using Outcome = UnsentChanges::InterruptedImport::Outcome;
+    const UnsentChanges::InterruptedImport import = unsentChanges.takeInterruptedImport();
+    if (import.outcome == Outcome::None) {
+        return false;
+    }
+    const QString kept = keeper.findKeptAside(import.kept);
+    if (import.outcome == Outcome::NotTaken) {
+        // The database in use is the one the import would have kept: its
+        // changes are still unsent, and the next pairing keeps them anew.
+        if (!kept.isEmpty()) {
+            qInfo().noquote() << "start-up: an import that did not take place had kept" << kept
+                              << "; the database in use holds the same, and it goes";
+            TavikDatabase::removeDatabaseFile(kept);
+        }
+        return false;
+    }
+    if (kept.isEmpty()) {
+        qWarning() << "start-up: the file in which an import cut short kept this computer's "
+                      "unsent changes is gone";
+        return false;
+    }
+    qWarning().noquote() << "start-up: an import was cut short; this computer's unsent changes "
+                            "are kept in"
+                         << kept;
+    QString lead = QStringLiteral("An import of the Teacher Unit's copy did not end as it "
+                                  "should. To be safe, your unsent changes are kept in");
+    if (import.outcome == Outcome::Taken) {
+        lead = import.another ? QStringLiteral("Another computer's copy is now in use. Your "
+                                               "unsent changes are kept in")
+                              : QStringLiteral("The Teacher Unit's copy is now in use. To be "
+                                               "safe, this computer's database with your unsent "
+                                               "changes was kept in");
+    }
+    tellKeptChanges(lead, kept);
+    return true;
 }
 
 void MainWindow::databaseReopened()
@@ -280,6 +334,7 @@ void MainWindow::putBackDatabaseAfterDemo()
 bool MainWindow::factoryResetInDemo()
 {
     DemoDatabaseKeeper keeper(databasePath(), unsentChanges);
+    keeper.proceed = fileStepProceed;
     QString keptAside;
     if (!keeper.resetInDemo([this] { return db->factoryResetDatabase(); }, &keptAside)) {
         return false;

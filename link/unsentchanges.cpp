@@ -17,12 +17,13 @@
 
 namespace {
 
-constexpr char MAGIC_LINE[] = "zelvor-unsent-changes 3";
+constexpr char MAGIC_LINE[] = "zelvor-unsent-changes 4";
 // Records of earlier layouts: the first names no database file, the second
 // no more than one image begun, nothing of how the file was left and no
-// database kept for demo mode.
+// database kept for demo mode, the third no import under way.
 constexpr char FIRST_MAGIC_LINE[] = "zelvor-unsent-changes 1";
 constexpr char SECOND_MAGIC_LINE[] = "zelvor-unsent-changes 2";
+constexpr char THIRD_MAGIC_LINE[] = "zelvor-unsent-changes 3";
 constexpr char CHECK_KEY[] = "check ";
 // Where a new record is written before it is renamed over the old one.
 constexpr char NEW_SUFFIX[] = ".new";
@@ -137,6 +138,46 @@ bool parseAttempted(const QByteArray& line, QVector<ImageStamp>* images)
     return true;
 }
 
+// "import", the kept file's identity, the candidate's number on the same
+// device (both lie beside the database), the image's stamp and whether it is
+// another computer's: within the record's size with every value at its
+// largest.
+QByteArray importLine(const UnsentChanges::PendingImport& import)
+{
+    QByteArray line("import");
+    for (const quint64 value : {import.kept.device, import.kept.inode, import.candidate.inode,
+                                quint64(import.image.crc), quint64(import.image.length)}) {
+        line += ' ' + QByteArray::number(value);
+    }
+    return line + ' ' + (import.another ? '1' : '0') + '\n';
+}
+
+bool parseImport(const QByteArray& line, UnsentChanges::PendingImport* import)
+{
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() != 7 || words.at(0) != "import" ||
+        (words.at(6) != "0" && words.at(6) != "1")) {
+        return false;
+    }
+    quint64 values[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        values[i] = words.at(i + 1).toULongLong(&ok);
+        if (!ok) {
+            return false;
+        }
+    }
+    if (values[3] > 0xffffffffu || values[4] > 0xffffffffu) {
+        return false;
+    }
+    import->kept = {values[0], values[1]};
+    import->candidate = {values[0], values[2]};
+    import->image = {quint32(values[3]), quint32(values[4])};
+    import->another = words.at(6) == "1";
+    // None noted, or a whole note.
+    return !import->kept.isKnown() || (import->candidate.isKnown() && import->image.isKnown());
+}
+
 } // namespace
 
 ImageStamp ImageStamp::of(const QByteArray& image)
@@ -177,6 +218,7 @@ void UnsentChanges::load(FileIdentity database, FileFingerprint found)
         return;
     }
     State recorded;
+    interrupted = InterruptedImport();
     if (!peek(filePath, &recorded)) {
         // Whatever it held, a change may be waiting: the next pairing keeps
         // this computer's database as a file before it takes the unit's.
@@ -191,6 +233,15 @@ void UnsentChanges::load(FileIdentity database, FileFingerprint found)
     // place, within the block it holds, when there is no room for a new
     // file).
     state = recorded;
+    if (state.importing.isKnown()) {
+        // Stopped between keeping this computer's database and the record's
+        // word on the unit's copy: the kept file is what the teacher is told
+        // of, whichever step the stop cut.
+        finishInterruptedImport(database);
+        if (interrupted.outcome == InterruptedImport::Outcome::Taken) {
+            return;
+        }
+    }
     if (!database.isKnown()) {
         state.left = {};
         save();
@@ -214,6 +265,55 @@ void UnsentChanges::load(FileIdentity database, FileFingerprint found)
     }
     // Open from now on: a crash leaves no fingerprint to compare with.
     state.left = {};
+    save();
+}
+
+void UnsentChanges::finishInterruptedImport(FileIdentity database)
+{
+    const PendingImport import = state.importing;
+    state.importing = PendingImport();
+    interrupted.kept = import.kept;
+    interrupted.another = import.another;
+    if (database.isKnown() && database == import.candidate) {
+        // The unit's copy took the database's place: the record speaks for
+        // it, as the import would have made it say.
+        qWarning().noquote() << "unsent changes: an import was cut short after the Teacher "
+                                "Unit's copy took the place of the database; this computer's "
+                                "unsent changes are in the file it kept";
+        interrupted.outcome = InterruptedImport::Outcome::Taken;
+        state.file = database;
+        state.exchanged = import.image;
+        state.attempted.clear();
+        state.unsent = false;
+        state.left = {};
+        save();
+        return;
+    }
+    interrupted.outcome = database.isKnown() && database == state.file
+                              ? InterruptedImport::Outcome::NotTaken
+                              : InterruptedImport::Outcome::Unknown;
+    qWarning().noquote() << "unsent changes: an import was cut short before the Teacher Unit's "
+                            "copy took the place of the database";
+}
+
+UnsentChanges::InterruptedImport UnsentChanges::takeInterruptedImport()
+{
+    return std::exchange(interrupted, InterruptedImport());
+}
+
+void UnsentChanges::noteImporting(FileIdentity kept, FileIdentity candidate, ImageStamp image,
+                                  bool another)
+{
+    state.importing = {kept, candidate, image, another};
+    save();
+}
+
+void UnsentChanges::noteImportGivenUp()
+{
+    if (!state.importing.isKnown()) {
+        return;
+    }
+    state.importing = PendingImport();
     save();
 }
 
@@ -288,6 +388,7 @@ void UnsentChanges::noteTaken(ImageStamp image)
     state.exchanged = image;
     state.attempted.clear();
     state.unsent = false;
+    state.importing = PendingImport();
     save();
 }
 
@@ -298,8 +399,9 @@ void UnsentChanges::noteMadeAnew(FileIdentity database)
     state.attempted.clear();
     state.file = database;
     state.left = {};
-    // Nothing kept for demo mode belongs to a new database.
+    // Nothing kept for demo mode belongs to a new database, nor an import.
     state.kept = {};
+    state.importing = PendingImport();
     save();
 }
 
@@ -343,6 +445,7 @@ QByteArray UnsentChanges::encode(const State& state)
     body += "left " + QByteArray::number(state.left.size) + ' ' +
             QByteArray::number(state.left.crc) + '\n';
     body += identityLine("kept", state.kept);
+    body += importLine(state.importing);
     QByteArray content = body + CHECK_KEY + QByteArray::number(checkOf(body)) + '\n';
     // Blank padding up to the fixed size, ending with a line end.
     content += QByteArray(FILE_SIZE - content.size() - 1, ' ');
@@ -376,8 +479,10 @@ bool UnsentChanges::decode(const QByteArray& content, State* decoded)
         layout = 1;
     } else if (lines.size() == 6 && lines.at(0) == SECOND_MAGIC_LINE) {
         layout = 2;
-    } else if (lines.size() == 8 && lines.at(0) == MAGIC_LINE) {
+    } else if (lines.size() == 8 && lines.at(0) == THIRD_MAGIC_LINE) {
         layout = 3;
+    } else if (lines.size() == 9 && lines.at(0) == MAGIC_LINE) {
+        layout = 4;
     } else {
         return false;
     }
@@ -410,6 +515,9 @@ bool UnsentChanges::decode(const QByteArray& content, State* decoded)
             return false;
         }
         read.left.crc = quint32(crc);
+    }
+    if (layout >= 4 && !parseImport(lines.at(7), &read.importing)) {
+        return false;
     }
     *decoded = read;
     return true;

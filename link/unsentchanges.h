@@ -58,6 +58,34 @@ public:
     // may hold any of them whole (its last acknowledgement lost).
     static constexpr int MAX_ATTEMPTED = 8;
 
+    // An import under way that keeps this computer's unsent changes: the
+    // file that holds them, the unit's copy staged to take the database's
+    // place, the unit's image, and whether that image is known to be another
+    // computer's.
+    struct PendingImport {
+        FileIdentity kept;
+        FileIdentity candidate;
+        ImageStamp image;
+        bool another = false;
+
+        bool isKnown() const { return kept.isKnown(); }
+    };
+
+    // What load() found of an import that a stop cut short between keeping
+    // this computer's database and the record's last word on it.
+    struct InterruptedImport {
+        enum class Outcome {
+            None,     // no import was cut short
+            Taken,    // the unit's copy is the database now
+            NotTaken, // the database is the one the record was written for
+            Unknown,  // the database is neither, or was not known
+        };
+        Outcome outcome = Outcome::None;
+        // The file that holds the changes this computer had not sent.
+        FileIdentity kept;
+        bool another = false;
+    };
+
     // All that the file holds.
     struct State {
         bool unsent = false;
@@ -73,6 +101,10 @@ public:
         // The database kept as it was when demo mode began, while demo mode
         // lasts; what the record says is about that one then.
         FileIdentity kept;
+        // An import that kept this computer's database in a file before the
+        // unit's copy takes its place, from the keep until the record says
+        // that the copy is in use.
+        PendingImport importing;
     };
 
     // `path`: the record's file; empty keeps it in memory only.
@@ -122,6 +154,16 @@ public:
     void noteSent(ImageStamp image, quint64 changeCountAtCopy);
     // The unit's `image` was taken in place of this computer's database.
     void noteTaken(ImageStamp image);
+    // An import kept this computer's database as the file `kept` and is
+    // about to put `candidate`, the unit's `image`, in its place: noted
+    // before the move, so that a start after a stop between the two names
+    // the kept file. Ended by noteTaken, noteMadeAnew or noteImportGivenUp.
+    void noteImporting(FileIdentity kept, FileIdentity candidate, ImageStamp image, bool another);
+    // The import noted by noteImporting did not put the unit's copy in
+    // place; this computer's database is still the one in use.
+    void noteImportGivenUp();
+    // What load() found of an import cut short, once; None afterwards.
+    InterruptedImport takeInterruptedImport();
     // The database was made anew (no file, or the one there had to make
     // way): it holds nothing the unit lacks, and nothing was exchanged.
     void noteMadeAnew(FileIdentity database);
@@ -187,8 +229,13 @@ private:
     // Runs the observer when isUnsentNoted() came true.
     void tellNoted();
 
+    // An import cut short: the unit's copy is in place when the database
+    // is `database`, and the record then speaks for it.
+    void finishInterruptedImport(FileIdentity database);
+
     QString filePath;
     State state;
+    InterruptedImport interrupted;
     quint64 changes = 0;
     bool stored = true;
     // Whether the file, read as the next start reads it, says changes

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum Shape { DatabaseAtVersion, NotADatabase, EmptyFile };
+enum Shape { DatabaseAtVersion, NotADatabase, EmptyFile, NoTable };
 
 bool writeShape(int shape, int version, const QString& path)
 {
@@ -26,6 +26,9 @@ bool writeShape(int shape, int version, const QString& path)
         return writeNotADatabase(path);
     case EmptyFile:
         return writeBytes(path, QByteArray());
+    case NoTable:
+        // Begun by a creation that stopped before its first table.
+        return writeDatabaseFile(path, {QStringLiteral("PRAGMA journal_mode = WAL;")}, version);
     }
     return false;
 }
@@ -52,6 +55,8 @@ private slots:
     void failedConversionKeepsOldFile();
     void failedCreationReturnsFalse_data();
     void failedCreationReturnsFalse();
+    void unreadableVersionSetsNothingAside_data();
+    void unreadableVersionSetsNothingAside();
     void closedDatabaseFailsQuietly();
     void factoryResetLeavesDefaults();
     void backupOpensReadOnly_data();
@@ -196,6 +201,8 @@ void TestDatabaseLifecycle::unusableFileIsRebuilt_data()
     QTest::newRow("version 65548") << int(DatabaseAtVersion) << 65548 << false << true;
     QTest::newRow("not a database") << int(NotADatabase) << 0 << true << true;
     QTest::newRow("empty file") << int(EmptyFile) << 0 << true << false;
+    // Holds nothing of a school: no message may name it as a keeper.
+    QTest::newRow("a database without a table") << int(NoTable) << 0 << true << false;
 }
 
 void TestDatabaseLifecycle::unusableFileIsRebuilt()
@@ -281,6 +288,54 @@ void TestDatabaseLifecycle::failedConversionKeepsOldFile()
     const QStringList discarded = location->discardedFiles();
     QCOMPARE(discarded.size(), 1);
     QCOMPARE(snapshotOfFile(discarded.first()), school + keptGained);
+}
+
+void TestDatabaseLifecycle::unreadableVersionSetsNothingAside_data()
+{
+    QTest::addColumn<int>("failingRead");
+    QTest::addColumn<QStringList>("gained");
+
+    // The engine refuses the version's read as it does with a lock held past
+    // the busy timeout: a cause of the moment, whatever read it strikes.
+    QTest::newRow("first read") << 1 << QStringList();
+    QTest::newRow("read after the conversion step") << 2 << QStringList{"globalsettings:0"};
+}
+
+void TestDatabaseLifecycle::unreadableVersionSetsNothingAside()
+{
+    QFETCH(int, failingRead);
+    QFETCH(QStringList, gained);
+
+    QVERIFY(QDir().mkpath(location->dataDir()));
+    const QString path = location->databasePath();
+    QVERIFY(writeDatabaseFile(path, version11Schema() + schoolRows(), 11));
+    const QStringList school = snapshotOfFile(path);
+
+    int reads = 0;
+    {
+        // A read of the version is the pragma without a value.
+        EngineRefusal refusal(
+            [&reads, failingRead](int action, const char* name, const char* value) {
+                if (action != SQLITE_PRAGMA || value != nullptr ||
+                    qstricmp(name, "user_version") != 0) {
+                    return false;
+                }
+                return ++reads == failingRead;
+            });
+        LogCapture log;
+        QVERIFY(!db.initializeDatabase());
+        QVERIFY(log.contains(QtWarningMsg, "cannot read the database now"));
+        QCOMPARE(log.count(QtDebugMsg, "user version mismatch, clearing existing data"), 0);
+    }
+    QCOMPARE(reads, failingRead);
+    QVERIFY(!db.lastOpening().cannotReadNow.isEmpty());
+    QVERIFY(!db.lastOpening().madeAnew);
+    QVERIFY(location->discardedFiles().isEmpty());
+    // The school is where it was; the next start goes on from there.
+    QCOMPARE(snapshotOfFile(path), school + gained);
+    QVERIFY(db.initializeDatabase());
+    QCOMPARE(scalar("PRAGMA user_version;"), 12);
+    QVERIFY(location->discardedFiles().isEmpty());
 }
 
 void TestDatabaseLifecycle::failedCreationReturnsFalse_data()

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 Q_DECLARE_METATYPE(ImageStamp)
 Q_DECLARE_METATYPE(FileIdentity)
@@ -61,6 +62,9 @@ private slots:
     void databaseFile_data();
     void databaseFile();
     void keptForDemo();
+    void importCutShort_data();
+    void importCutShort();
+    void importNoteEnds();
     void fileIdentity();
     void fileFingerprint();
     void databaseWithItsLog_data();
@@ -237,6 +241,10 @@ void TestUnsentChanges::earlierLayouts_data()
         << withCheck("zelvor-unsent-changes 2\nunsent 0\nexchanged 305441741 8192\nattempted "
                      "305441741 8192\nfile 7 1001\n")
         << false << IMAGE_A << Images() << FileIdentity{7, 1001};
+    QTest::newRow("the third layout, two images begun")
+        << withCheck("zelvor-unsent-changes 3\nunsent 1\nexchanged 305441741 8192\nattempted "
+                     "195948557 12288 3405643777 8192\nfile 7 1001\nleft 0 0\nkept 0 0\n")
+        << true << IMAGE_A << Images{IMAGE_B, IMAGE_C} << FileIdentity{7, 1001};
 }
 
 void TestUnsentChanges::earlierLayouts()
@@ -544,6 +552,105 @@ void TestUnsentChanges::keptForDemo()
     QVERIFY(UnsentChanges::peek(recordPath(), &state));
     QVERIFY(!state.kept.isKnown());
     QVERIFY(!state.unsent);
+}
+
+void TestUnsentChanges::importCutShort_data()
+{
+    // A record that says an import kept this computer's changes in `kept`
+    // and was about to put the unit's image B, staged as `candidate`, in the
+    // place of the database `written`; read beside the database `found`.
+    QTest::addColumn<FileIdentity>("found");
+    QTest::addColumn<int>("outcome");
+    using Outcome = UnsentChanges::InterruptedImport::Outcome;
+    QTest::newRow("the unit's copy in place") << FileIdentity{7, 3003} << int(Outcome::Taken);
+    QTest::newRow("the database of before") << FileIdentity{7, 1001} << int(Outcome::NotTaken);
+    QTest::newRow("another file") << FileIdentity{7, 4004} << int(Outcome::Unknown);
+    QTest::newRow("the file not known now") << FileIdentity() << int(Outcome::Unknown);
+}
+
+void TestUnsentChanges::importCutShort()
+{
+    QFETCH(FileIdentity, found);
+    QFETCH(int, outcome);
+    using Outcome = UnsentChanges::InterruptedImport::Outcome;
+    const FileIdentity written{7, 1001};
+    const FileIdentity kept{7, 2002};
+    const FileIdentity candidate{7, 3003};
+    {
+        UnsentChanges record(recordPath());
+        record.load(written);
+        record.noteChange();
+        record.noteSending(IMAGE_A);
+        QCOMPARE(int(record.takeInterruptedImport().outcome), int(Outcome::None));
+        record.noteImporting(kept, candidate, IMAGE_B, true);
+        QVERIFY(record.isStored());
+        // Stopped here, as by a kill.
+    }
+
+    UnsentChanges next(recordPath());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("import was cut short")));
+    if (outcome == int(Outcome::Unknown) && found.isKnown()) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("not the one that the record")));
+    }
+    next.load(found);
+    const UnsentChanges::InterruptedImport import = next.takeInterruptedImport();
+    QCOMPARE(int(import.outcome), outcome);
+    QVERIFY(import.kept == kept);
+    QVERIFY(import.another);
+    // Told once.
+    QCOMPARE(int(next.takeInterruptedImport().outcome), int(Outcome::None));
+    if (outcome == int(Outcome::Taken)) {
+        // As the import would have left it: the unit's copy in use, nothing
+        // unsent (the changes are in the kept file).
+        QVERIFY(!next.isUnsent());
+        QCOMPARE(next.exchanged(), IMAGE_B);
+        QVERIFY(next.attempted().isEmpty());
+        QVERIFY(next.file() == candidate);
+    } else {
+        // The changes still count as unsent here.
+        QVERIFY(next.isUnsent());
+    }
+    // The note is gone from the file: a later start tells nothing again.
+    UnsentChanges::State state;
+    QVERIFY(UnsentChanges::peek(recordPath(), &state));
+    QVERIFY(!state.importing.isKnown());
+}
+
+void TestUnsentChanges::importNoteEnds()
+{
+    using Outcome = UnsentChanges::InterruptedImport::Outcome;
+    const FileIdentity written{7, 1001};
+    const FileIdentity kept{~quint64(0), ~quint64(0)};
+    const FileIdentity candidate{~quint64(0), ~quint64(0) - 1};
+    const ImageStamp largest{0xffffffffu, 0xffffffffu};
+    UnsentChanges record(recordPath());
+    record.load(written);
+    record.noteChange();
+    UnsentChanges::State state;
+
+    // Every way the import ends clears the note; with the largest values
+    // it still fits the record's size.
+    const QList<std::function<void()>> ends = {
+        [&record, largest] { record.noteTaken(largest); },
+        [&record] { record.noteImportGivenUp(); },
+        [&record, written] { record.noteMadeAnew(written); },
+    };
+    for (const auto& end : ends) {
+        record.noteImporting(kept, candidate, largest, false);
+        QVERIFY(UnsentChanges::peek(recordPath(), &state));
+        QCOMPARE(QFileInfo(recordPath()).size(), qint64(UnsentChanges::FILE_SIZE));
+        QVERIFY(state.importing.kept == kept);
+        QVERIFY(state.importing.candidate == candidate);
+        QCOMPARE(state.importing.image, largest);
+        QVERIFY(!state.importing.another);
+        end();
+        QVERIFY(UnsentChanges::peek(recordPath(), &state));
+        QVERIFY(!state.importing.isKnown());
+        UnsentChanges next(recordPath());
+        next.load(written);
+        QCOMPARE(int(next.takeInterruptedImport().outcome), int(Outcome::None));
+    }
 }
 
 void TestUnsentChanges::fileIdentity()
