@@ -58,6 +58,9 @@ RegularFile::Result RegularFile::read(const QString& path, QByteArray* bytes, QS
     } else if (!S_ISREG(status.st_mode)) {
         setError(error, QStringLiteral("not a regular file"));
         result = Result::NotAFile;
+    } else if (status.st_size > LARGEST) {
+        setError(error, QStringLiteral("larger than %1 bytes").arg(LARGEST));
+        result = Result::TooLarge;
     }
     char buffer[64 * 1024];
     while (result == Result::Read) {
@@ -70,6 +73,10 @@ RegularFile::Result RegularFile::read(const QString& path, QByteArray* bytes, QS
             result = Result::Failed;
         } else if (got == 0) {
             break;
+        } else if (bytes->size() + got > LARGEST) {
+            // It grew while it was read.
+            setError(error, QStringLiteral("larger than %1 bytes").arg(LARGEST));
+            result = Result::TooLarge;
         } else {
             bytes->append(buffer, int(got));
         }
@@ -89,6 +96,10 @@ RegularFile::Result RegularFile::read(const QString& path, QByteArray* bytes, QS
     if (!file.open(QIODevice::ReadOnly)) {
         setError(error, file.errorString());
         return Result::Failed;
+    }
+    if (file.size() > LARGEST) {
+        setError(error, QStringLiteral("larger than %1 bytes").arg(LARGEST));
+        return Result::TooLarge;
     }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {

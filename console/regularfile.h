@@ -9,9 +9,14 @@
 // something writes to it, and the window with it.
 class RegularFile {
 public:
+    // Larger than any file a teacher chooses here (a backup of the classroom
+    // database, a class list) can be: not read into memory.
+    static constexpr qint64 LARGEST = 64 * 1024 * 1024;
+
     enum class Result {
         Read,     // the bytes are the whole file
         NotAFile, // a folder, a pipe, a device or a socket: not opened, or not read
+        TooLarge, // larger than LARGEST: not read
         Failed,   // missing, not allowed, or the read failed (`error`)
     };
 

@@ -140,6 +140,13 @@ void ConfirmDatabaseRestoreForm::restoreFrom(const QString& path)
     case RegularFile::Result::NotAFile:
         refuse(notAFileCause(), error);
         return;
+    case RegularFile::Result::TooLarge: {
+        // No database of this program is anywhere near that size.
+        BackupCheck tooLarge;
+        tooLarge.refusal = BackupCheck::Refusal::NotADatabase;
+        refuse(tooLarge.teacherText(), error);
+        return;
+    }
     case RegularFile::Result::Failed: {
         BackupCheck unreadable;
         unreadable.refusal = BackupCheck::Refusal::Unreadable;

@@ -1,6 +1,7 @@
 #include "console/filedialogs.h"
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "console/regularfile.h"
 #include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
 #include "databasefiles.h"
@@ -409,6 +410,10 @@ void TestAboutPage::restoreRefused_data()
     QTest::newRow("the journal of a change cut short beside it")
         << "hot journal"
         << "\u201c-journal\u201d file beside it" << chosen;
+    // Not read into memory, nor written beside the database.
+    QTest::newRow("larger than any database")
+        << "large"
+        << "The file is not a database of this program." << chosen;
     QTest::newRow("a folder") << "folder"
                               << "It is a folder, a pipe or a device, not a file." << chosen;
     // Refused at once: its opening would wait for a writer, and the window
@@ -457,6 +462,9 @@ void TestAboutPage::restoreRefused()
                              path + QStringLiteral("-wal")));
     } else if (kind == QLatin1String("hot journal")) {
         QVERIFY(writeCutShort(location->filePath(QStringLiteral("source.db")), path));
+    } else if (kind == QLatin1String("large")) {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(RegularFile::LARGEST + 1));
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
     }

@@ -1,4 +1,5 @@
 #include "console/csvclassfile.h"
+#include "console/regularfile.h"
 #include "pipewatch.h"
 #include "testfiles.h"
 
@@ -240,6 +241,13 @@ void TestCsvClassFile::readRows()
         !CsvClassFile::readRows(dir.filePath(QStringLiteral("pipe.csv")), &notAFile).has_value());
     QVERIFY(notAFile);
     QVERIFY(!pipe.readerWaited());
+
+    // Larger than any class list: not read into memory (a sparse file).
+    QFile large(dir.filePath(QStringLiteral("large.csv")));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(RegularFile::LARGEST + 1));
+    large.close();
+    QVERIFY(!CsvClassFile::readRows(large.fileName(), &notAFile).has_value());
+    QVERIFY(!notAFile);
 }
 
 void TestCsvClassFile::classCells_data()
