@@ -1,16 +1,22 @@
 #include "console/csvclassfile.h"
 
+#include "console/regularfile.h"
+
 #include <QDebug>
-#include <QFile>
 #include <QTextCodec>
 
-std::optional<QVector<QStringList>> CsvClassFile::readRows(const QString& path)
+std::optional<QVector<QStringList>> CsvClassFile::readRows(const QString& path, bool* notAFile)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray bytes;
+    const RegularFile::Result read =
+        path.isEmpty() ? RegularFile::Result::Failed : RegularFile::read(path, &bytes);
+    if (notAFile != nullptr) {
+        *notAFile = read == RegularFile::Result::NotAFile;
+    }
+    if (read != RegularFile::Result::Read) {
         return std::nullopt;
     }
-    return rowsFromBytes(file.readAll());
+    return rowsFromBytes(bytes);
 }
 
 namespace {

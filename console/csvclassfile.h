@@ -42,8 +42,12 @@ public:
     static constexpr int PORT1_FIELD = 5;
     static constexpr int NAME1_FIELD = 6;
 
-    // The rows of the file at `path`; nothing when it cannot be opened.
-    static std::optional<QVector<QStringList>> readRows(const QString& path);
+    // The rows of the file at `path`; nothing when it cannot be read, is
+    // larger than any class list (RegularFile::LARGEST), or is a folder, a
+    // pipe or a device, which is never waited on (`notAFile` says so, when
+    // given).
+    static std::optional<QVector<QStringList>> readRows(const QString& path,
+                                                        bool* notAFile = nullptr);
 
     // How a file's bytes were read: the text's encoding and the separator
     // of its fields.

@@ -209,3 +209,30 @@ bool probeBackupFile(const QString& path, QString* reason)
     }
     return check.accepted();
 }
+
+QString sideFileHoldingPart(const QString& path)
+{
+    const QString log = path + QStringLiteral("-wal");
+    const QFileInfo logInfo(log);
+    // An empty log holds nothing the engine would take.
+    if (logInfo.exists() && (!logInfo.isFile() || logInfo.size() > 0)) {
+        return log;
+    }
+    const QString journal = path + QStringLiteral("-journal");
+    const QFileInfo journalInfo(journal);
+    if (!journalInfo.exists()) {
+        return QString();
+    }
+    if (!journalInfo.isFile()) {
+        return journal;
+    }
+    // The engine rolls a journal back when its header is not zeroed: an
+    // empty one, or one whose first byte is 0 (as a finished change leaves
+    // it in the journal modes that keep the file), holds no change to undo.
+    QFile file(journal);
+    char first = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return journal;
+    }
+    return file.read(&first, 1) == 1 && first != 0 ? journal : QString();
+}

@@ -33,3 +33,12 @@ BackupCheck checkBackupFile(const QString& path);
 
 // The same test; when `reason` is given, it says why a file was refused.
 bool probeBackupFile(const QString& path, QString* reason = nullptr);
+
+// The file beside `path` that says part of the database may not be in the
+// file itself, or empty when there is none: a write-ahead log ("-wal") that
+// is not empty, or the journal ("-journal") of a change cut short, which
+// the engine would apply to the file whenever it opens it. A log names no
+// database, so one that another database left beside the file cannot be
+// told from the file's own: such a file is only taken as it stands when
+// neither is there.
+QString sideFileHoldingPart(const QString& path);

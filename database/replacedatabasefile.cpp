@@ -145,8 +145,41 @@ bool moveDatabaseFileOver(const QString& source, const QString& path, QString* e
     }
     syncDirectory(QFileInfo(path).absolutePath());
 
-    for (const QString& moved : setAside) {
-        QFile::remove(moved + QLatin1String(SET_ASIDE_SUFFIX));
+    // Those moved aside just now, and any that a move stopped between the
+    // two steps left: they belong to no file at the path any more.
+    for (const char* suffix : SIDE_FILE_SUFFIXES) {
+        QFile::remove(path + QLatin1String(suffix) + QLatin1String(SET_ASIDE_SUFFIX));
     }
     return true;
+}
+
+bool syncFile(const QString& path, QString* error)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, QStringLiteral("cannot open %1: %2").arg(path, systemError()));
+        return false;
+    }
+    QString failure;
+    if (::fsync(fd) != 0) {
+        failure = systemError();
+    }
+    if (::close(fd) != 0 && failure.isEmpty()) {
+        failure = systemError();
+    }
+    if (!failure.isEmpty()) {
+        setError(error, QStringLiteral("cannot write %1 to the disk: %2").arg(path, failure));
+        return false;
+    }
+    return true;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.flush()) {
+        setError(error,
+                 QStringLiteral("cannot write %1 to the disk: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+#endif
 }

@@ -1,5 +1,6 @@
 #include "database/tavikdatabase.h"
 
+#include "database/backupfilewriter.h"
 #include "database/sqliteresult.h"
 
 #include <QDateTime>
@@ -12,7 +13,14 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -22,6 +30,9 @@ constexpr int MAX_TEACHER_COUNT_BEFORE_INSERT = TavikDatabase::MAX_TEACHERS - 1;
 constexpr int MAX_CLASS_COUNT_BEFORE_INSERT = TavikDatabase::MAX_CLASSES_PER_TEACHER - 1;
 
 constexpr const char* SIDE_FILE_SUFFIXES[] = {"-wal", "-shm", "-journal"};
+// Where a database file's header says how it is journalled (write and read
+// version, one byte each).
+constexpr qint64 WRITE_VERSION_OFFSET = 18;
 
 // A file that has to make way for a new database may still hold a school's
 // teachers and classes: a conversion that failed half-way, a file another
@@ -63,20 +74,38 @@ sqlite3* sqliteHandle(const QSqlDatabase& database)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// Puts a database connection into rollback-journal mode; false when it stays
-// in another one (the engine answers with the mode it is in).
-bool setRollbackJournal(sqlite3* database)
+// The header of a database file copied from one kept with a write-ahead log
+// says so (bytes 18 and 19 are 2), and whoever opened the copy then (the
+// check of a backup, the restore, another program) would make a log and its
+// index beside it, which a read-only opener leaves there. The copy is to be
+// one file that can be carried away: its header is set to the rollback
+// journal's 1 and 1, as the engine's own change of mode would set it.
+bool markRollbackJournal(const QString& path, QString* error)
 {
-    QByteArray mode;
-    const auto keepMode = [](void* out, int columns, char** values, char**) {
-        if (columns > 0 && values[0] != nullptr) {
-            *static_cast<QByteArray*>(out) = QByteArray(values[0]).toLower();
-        }
-        return 0;
-    };
-    return sqlite3_exec(database, "PRAGMA journal_mode = DELETE;", keepMode, &mode, nullptr) ==
-               SQLITE_OK &&
-           mode == "delete";
+    static const char ROLLBACK_JOURNAL[] = {1, 1};
+#ifdef Q_OS_UNIX
+    // Plain system calls: their errno is the true cause of a failure.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    bool written = fd >= 0 && ::pwrite(fd, ROLLBACK_JOURNAL, sizeof ROLLBACK_JOURNAL,
+                                       WRITE_VERSION_OFFSET) == ssize_t(sizeof ROLLBACK_JOURNAL);
+    if (!written) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (fd >= 0 && ::close(fd) != 0 && written) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        written = false;
+    }
+    return written;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(WRITE_VERSION_OFFSET) ||
+        file.write(ROLLBACK_JOURNAL, sizeof ROLLBACK_JOURNAL) != qint64(sizeof ROLLBACK_JOURNAL) ||
+        !file.flush()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+#endif
 }
 
 // Row readers: the record of the row the query stands on, each field from its
@@ -463,55 +492,63 @@ bool TavikDatabase::factoryResetDatabase()
 bool TavikDatabase::backupDatabaseToFile(QString path) const
 {
     qDebug() << "backupDatabaseToFile: " << path;
+    if (!sqliteHandle(connection)) {
+        return false;
+    }
+    BackupFileWriter writer(path);
+    writer.proceed = backupProceed;
+    if (!writer.write([this](const QString& temporary) { return copyInto(temporary); })) {
+        qWarning().noquote() << "backupDatabaseToFile: copy into" << path
+                             << "failed:" << writer.reason();
+        return false;
+    }
+    return true;
+}
 
+bool TavikDatabase::copyInto(const QString& temporary) const
+{
     sqlite3* source = sqliteHandle(connection);
     if (!source) {
         return false;
     }
-
     // SQLite takes file names as UTF-8 whatever the locale says.
     sqlite3* destination = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &destination) != SQLITE_OK) {
-        qDebug() << "Failed to open backup file: " << path;
+    if (sqlite3_open_v2(temporary.toUtf8().constData(), &destination,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        qDebug() << "Failed to open backup file: " << temporary;
+        qWarning() << "backupDatabaseToFile: cannot open" << temporary << ":"
+                   << sqlite3_errmsg(destination);
         sqlite3_close(destination); // sqlite3_open hands out a handle even when it fails
         return false;
     }
     qDebug() << "Sqlite3 pointer: " << static_cast<const void*>(destination);
 
-    // An earlier copy at the path carries the write-ahead-log flag of the
-    // database it came from. Copied into in that mode, the pages would wait in
-    // a log beside the file until it is closed, and a log that cannot be
-    // emptied then (a full disk) would leave the file itself half old, half
-    // new. With a rollback journal the file is whole once the copy reports
-    // success, and an earlier copy is back as it was when it fails.
-    bool whole = setRollbackJournal(destination);
-    if (whole) {
-        sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
-        if (backup) {
-            qDebug() << "Backup datapase pointer: " << static_cast<const void*>(backup);
-            const int stepResult = sqlite3_backup_step(backup, -1);
-            const int finishResult = sqlite3_backup_finish(backup);
-            whole = stepResult == SQLITE_DONE && finishResult == SQLITE_OK;
-            // The pages copied include the source's header, which marks the
-            // file as one kept with a write-ahead log. Whoever opened the copy
-            // then (the check of a backup, the restore, another program)
-            // would make a log and its index beside it, and a read-only
-            // opener would leave them there: the copy is to be one file that
-            // can be carried away. Its header is set back here, once.
-            whole = whole && setRollbackJournal(destination);
-        } else {
-            qWarning() << "backupDatabaseToFile: cannot copy into" << path << ":"
-                       << sqlite3_errmsg(destination);
-            sqlite3_close(destination);
-            return false;
-        }
+    // A new file that is thrown away unless it comes out whole: no journal
+    // beside it, and no syncing of each page (the whole file is synced once).
+    bool whole = sqlite3_exec(destination, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;",
+                              nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_backup* backup =
+        whole ? sqlite3_backup_init(destination, "main", source, "main") : nullptr;
+    if (backup) {
+        qDebug() << "Backup datapase pointer: " << static_cast<const void*>(backup);
+        const int stepResult = sqlite3_backup_step(backup, -1);
+        const int finishResult = sqlite3_backup_finish(backup);
+        whole = stepResult == SQLITE_DONE && finishResult == SQLITE_OK;
+    } else {
+        whole = false;
     }
     if (!whole) {
-        qWarning() << "backupDatabaseToFile: copy into" << path
-                   << "failed:" << sqlite3_errmsg(destination);
+        qWarning() << "backupDatabaseToFile: cannot copy into" << temporary << ":"
+                   << sqlite3_errmsg(destination);
     }
     if (sqlite3_close(destination) != SQLITE_OK) {
-        qWarning() << "backupDatabaseToFile: cannot close" << path;
+        qWarning() << "backupDatabaseToFile: cannot close" << temporary;
+        whole = false;
+    }
+    QString error;
+    if (whole && !markRollbackJournal(temporary, &error)) {
+        qWarning().noquote() << "backupDatabaseToFile: cannot mark" << temporary
+                             << "as one file:" << error;
         whole = false;
     }
     return whole;

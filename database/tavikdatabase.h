@@ -47,6 +47,8 @@ public:
     bool initializeDatabase() override;
     Opening lastOpening() const override { return opening; }
     void closeDatabase() override;
+    // The copy is written beside the file and takes its name only once whole
+    // and checked (BackupFileWriter).
     bool backupDatabaseToFile(QString path) const override;
     bool factoryResetDatabase() override;
     void startTransaction() override;
@@ -99,7 +101,12 @@ public:
     void setChangeObserver(std::function<void()> observer) override;
     void setOpeningObserver(std::function<void()> observer) override;
 
+    // For the tests: the steps of each backup (BackupFileWriter::proceed).
+    std::function<bool(const char* step)> backupProceed;
+
 private:
+    // The online backup of the open database into the new file `temporary`.
+    bool copyInto(const QString& temporary) const;
     bool openDatabase();
     // Hands the connection's row changes to changeObserver.
     void watchChanges();

@@ -370,9 +370,10 @@ bool MainWindow::exportDatabaseToTU()
     // next console to pair takes it from there: only a copy that was written
     // whole and that a restore would accept may go. Anything less stays here,
     // and the unit keeps the copy it has until an export succeeds. The copy is
-    // made anew each time, so that whatever befell the last one (a disk that
-    // filled up, damage) cannot stand in the way of this one.
-    if (!TavikDatabase::removeDatabaseFile(path) || !db->backupDatabaseToFile(path)) {
+    // made anew each time beside the last one and takes its place once whole,
+    // so that whatever befell the last one (a disk that filled up, damage)
+    // cannot stand in the way of this one.
+    if (!db->backupDatabaseToFile(path)) {
         qWarning().noquote() << QStringLiteral("exportDatabaseToTU: the copy %1 could not be "
                                                "written whole; nothing is sent, the unit keeps "
                                                "its copy")

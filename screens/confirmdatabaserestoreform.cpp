@@ -3,8 +3,11 @@
 #include "console/filedialogs.h"
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "console/regularfile.h"
 #include "database/databasereplacement.h"
+#include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
+#include "link/fileidentity.h"
 #include "ui_confirmdatabaserestoreform.h"
 
 #include <QCoreApplication>
@@ -30,7 +33,7 @@ QString failureCause(const QString& reason)
                : QStringLiteral("the file could not be written");
 }
 
-// The file's bytes; false when it cannot be read whole.
+// The database file's bytes; false when it cannot be read whole.
 bool readWhole(const QString& path, QByteArray* bytes, QString* error)
 {
     QFile file(path);
@@ -68,25 +71,33 @@ void ConfirmDatabaseRestoreForm::on_restoreButton_clicked()
     hide();
 }
 
+QString ConfirmDatabaseRestoreForm::refusedText(const QString& path, const QString& cause)
+{
+    // Shortened in the messages when long.
+    return QStringLiteral("%1 was not restored. %2 Nothing was changed.")
+        .arg(HelpDialogForm::outside(QFileInfo(path).fileName()), cause);
+}
+
+QString ConfirmDatabaseRestoreForm::sideFileCause(const QString& sideFile)
+{
+    const QString suffix = sideFile.mid(sideFile.lastIndexOf(QLatin1Char('-')));
+    return QStringLiteral("Part of it may be in the \u201c%1\u201d file beside it. Restore a copy "
+                          "made with Database Backup.")
+        .arg(suffix);
+}
+
+QString ConfirmDatabaseRestoreForm::notAFileCause()
+{
+    return QStringLiteral("It is a folder, a pipe or a device, not a file.");
+}
+
 void ConfirmDatabaseRestoreForm::restoreFrom(const QString& path)
 {
     TavikDatabaseInterface& db = *mw->db;
     // Shortened in the messages when long.
     const QString name = HelpDialogForm::outside(QFileInfo(path).fileName());
     const QString databasePath = TavikDatabase::getDBPath(QLatin1String(DATABASE_FILE));
-    // A file that no restore takes is refused before anything is touched.
-    const BackupCheck chosen = checkBackupFile(path);
-    if (!chosen.accepted()) {
-        qDebug() << "not a valid database -- refusing to restore backup";
-        qDebug().noquote() << "restore:" << path << "was refused:" << chosen.reason;
-        tell(QLatin1String(REFUSED_TITLE), QStringLiteral("%1 was not restored. %2 Nothing was "
-                                                          "changed.")
-                                               .arg(name, chosen.teacherText()));
-        return;
-    }
-    // Closed first: the open database writes its log back into its file, and
-    // the chosen file may be that very file.
-    db.closeDatabase();
+    bool closed = false;
     const auto reopen = [&db] {
         if (!db.initializeDatabase()) {
             qWarning() << "restore: the database cannot be opened again; quitting";
@@ -95,37 +106,78 @@ void ConfirmDatabaseRestoreForm::restoreFrom(const QString& path)
         }
         return true;
     };
+    // A file that no restore takes is refused; nothing was changed, and the
+    // database is open as it was.
+    const auto refuse = [&](const QString& cause, const QString& reason) {
+        qDebug() << "not a valid database -- refusing to restore backup";
+        qDebug().noquote() << "restore:" << path << "was refused:" << reason;
+        if (!closed || reopen()) {
+            tell(QLatin1String(REFUSED_TITLE), refusedText(path, cause));
+        }
+    };
 
+    // The database itself chosen: closed first, so that the open database
+    // writes its log back into its file, which is then read as it stands.
+    const FileIdentity chosenFile = FileIdentity::of(path);
+    if (chosenFile.isKnown() && chosenFile == FileIdentity::of(databasePath)) {
+        db.closeDatabase();
+        closed = true;
+    }
+    // What is checked is what is restored: the file's bytes, read once. Part
+    // of the database in a log or journal beside it would be left out, and
+    // a log that another database left there cannot be told from its own.
+    const QString sideFile = sideFileHoldingPart(path);
+    if (!sideFile.isEmpty()) {
+        refuse(sideFileCause(sideFile),
+               QStringLiteral("%1 beside it may hold part of it").arg(sideFile));
+        return;
+    }
     QByteArray restored;
-    QByteArray previous;
     QString error;
+    switch (RegularFile::read(path, &restored, &error)) {
+    case RegularFile::Result::Read:
+        break;
+    case RegularFile::Result::NotAFile:
+        refuse(notAFileCause(), error);
+        return;
+    case RegularFile::Result::TooLarge: {
+        // No database of this program is anywhere near that size.
+        BackupCheck tooLarge;
+        tooLarge.refusal = BackupCheck::Refusal::NotADatabase;
+        refuse(tooLarge.teacherText(), error);
+        return;
+    }
+    case RegularFile::Result::Failed: {
+        BackupCheck unreadable;
+        unreadable.refusal = BackupCheck::Refusal::Unreadable;
+        refuse(unreadable.teacherText(), QStringLiteral("cannot read it: %1").arg(error));
+        return;
+    }
+    }
+
+    // Staged beside the database and checked there, while the database
+    // is still in use.
     DatabaseReplacement replacement(databasePath);
-    if (!readWhole(path, &restored, &error)) {
-        qWarning().noquote() << "restore:" << path << "cannot be read:" << error;
-        if (reopen()) {
-            tell(QLatin1String(PROBLEM_TITLE),
-                 QStringLiteral("%1 could not be read. Nothing was changed.").arg(name));
-        }
-        return;
-    }
     if (!replacement.stage(restored)) {
-        const bool refused = replacement.state() == DatabaseReplacement::State::Refused;
-        if (refused) {
-            qDebug() << "not a valid database -- refusing to restore backup";
-            qDebug().noquote() << "restore:" << path << "was refused:" << replacement.reason();
-        } else {
-            qWarning().noquote() << "restore: the database was not replaced; the old one stays:"
-                                 << replacement.reason();
+        if (replacement.state() == DatabaseReplacement::State::Refused) {
+            refuse(replacement.check().teacherText(), replacement.reason());
+            return;
         }
-        if (reopen()) {
-            tell(QLatin1String(refused ? REFUSED_TITLE : PROBLEM_TITLE),
-                 refused ? QStringLiteral("%1 was not restored. %2 Nothing was changed.")
-                               .arg(name, replacement.check().teacherText())
-                         : QStringLiteral("%1 could not be restored: %2. Nothing was changed.")
-                               .arg(name, failureCause(replacement.reason())));
+        qWarning().noquote() << "restore: the database was not replaced; the old one stays:"
+                             << replacement.reason();
+        if (!closed || reopen()) {
+            tell(QLatin1String(PROBLEM_TITLE),
+                 QStringLiteral("%1 could not be restored: %2. Nothing was changed.")
+                     .arg(name, failureCause(replacement.reason())));
         }
         return;
     }
+    if (!closed) {
+        db.closeDatabase();
+        closed = true;
+    }
+
+    QByteArray previous;
     qDebug().noquote() << "restore: copying" << path << "to" << databasePath;
     if (!readWhole(databasePath, &previous, &error) || !replacement.commit()) {
         // The database in use stays as it was, and open; the unit keeps its copy.

@@ -16,6 +16,14 @@ public:
     explicit ConfirmDatabaseRestoreForm(QWidget* parent = nullptr);
     ~ConfirmDatabaseRestoreForm() override;
 
+    // The message of a restore of `path` refused for `cause`: what
+    // BackupCheck::teacherText() says, or one of the two below.
+    static QString refusedText(const QString& path, const QString& cause);
+    // A log or journal beside the file (`sideFile`) may hold part of it.
+    static QString sideFileCause(const QString& sideFile);
+    // A folder, a pipe or a device was chosen.
+    static QString notAFileCause();
+
 private slots:
     // Asks for a backup file and, when it passes the backup test, puts it in
     // place of the database and sends it to the Teacher Unit.

@@ -302,13 +302,22 @@ void SettingsExpanded::on_csvClassImportButton_clicked()
     if (path.isEmpty()) {
         return;
     }
-    const std::optional<QVector<QStringList>> rows = CsvClassFile::readRows(path);
+    bool notAFile = false;
+    const std::optional<QVector<QStringList>> rows = CsvClassFile::readRows(path, &notAFile);
+    const QString name = HelpDialogForm::outside(QFileInfo(path).fileName());
+    if (!rows && notAFile) {
+        qWarning().noquote() << "CSV class import refused:" << path
+                             << "is a folder, a pipe or a device; nothing was imported";
+        importRefused(QStringLiteral("\u201c%1\u201d is a folder, a pipe or a device, not a file.")
+                          .arg(name));
+        return;
+    }
     if (!rows) {
         qWarning().noquote() << "CSV class import refused: the file" << path
                              << "cannot be opened; nothing was imported";
         importRefused(QStringLiteral("The file \u201c%1\u201d could not be opened. Check that "
                                      "it is still there and that you may open it.")
-                          .arg(HelpDialogForm::outside(QFileInfo(path).fileName())));
+                          .arg(name));
         return;
     }
     csvLinesToClass(*rows, mw->currentTeacherId());

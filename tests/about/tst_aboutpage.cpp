@@ -1,11 +1,13 @@
 #include "console/filedialogs.h"
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "console/regularfile.h"
 #include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
 #include "databasefiles.h"
 #include "enginerefusal.h"
 #include "logcapture.h"
+#include "pipewatch.h"
 #include "screens/confirmdatabaserestoreform.h"
 #include "screens/confirmfactoryresetform.h"
 #include "screens/loginsplashform.h"
@@ -46,7 +48,7 @@ private slots:
     void backupCancelled();
     void backupThatCannotBeWritten_data();
     void backupThatCannotBeWritten();
-    void backupOverAnOlderBackupThatFails();
+    void backupOverAnOlderBackupInUse();
     void restore();
     void restoreCancelled();
     void restoreRefused_data();
@@ -275,43 +277,50 @@ void TestAboutPage::backupThatCannotBeWritten()
     QVERIFY(message->isHidden());
 }
 
-void TestAboutPage::backupOverAnOlderBackupThatFails()
+void TestAboutPage::backupOverAnOlderBackupInUse()
 {
-    // Last week's backup at the chosen path, in write-ahead-log mode as the
-    // program's own copies are, and another program writing to it just now:
-    // the copy cannot replace it, and what is left there is a valid backup,
-    // only not this one.
-    const QString path = location->filePath(QStringLiteral("Weekly backup.db"));
+    // Last week's backup at the chosen path, in write-ahead-log mode, and
+    // another program writing to it just now: the new backup takes its place
+    // whole, and nothing of the earlier file's log is left beside it.
+    const QString name = QStringLiteral("Weekly backup.db");
+    const QString path = location->filePath(name);
     QVERIFY(writeDatabaseFile(path,
                               version12Schema() + schoolRows() +
                                   QStringList{QStringLiteral("PRAGMA journal_mode = WAL;")},
                               12));
-    const QStringList lastWeek = snapshotOfFile(path);
     window->db->addTeacher(QStringLiteral("Ms Alba"));
+    const QStringList live = snapshot();
     answerDialogWith(path);
+    const auto beside = [this, &name] {
+        return QDir(location->root())
+            .entryList({name + QStringLiteral("-*")}, QDir::AllEntries | QDir::Hidden);
+    };
     const QString lockerName = QStringLiteral("locker");
     {
         QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockerName);
         locker.setDatabaseName(path);
         QVERIFY(locker.open());
-        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE;")));
-        LogCapture log;
+        QSqlQuery query(locker);
+        QVERIFY(query.exec(QStringLiteral("BEGIN EXCLUSIVE;")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO teacher (name) VALUES ('Elsewhere');")));
+        QVERIFY(!beside().isEmpty());
 
         login()->ui->systemBackupButton->click();
 
-        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("database is locked")));
-        HelpDialogForm* message = window->helpDialogForm;
-        QVERIFY(message->isVisible());
-        QCOMPARE(message->ui->label_2->text(), QStringLiteral("There was a problem!"));
-        QVERIFY2(message->ui->helpLabel->text().contains(path),
-                 qPrintable(message->ui->helpLabel->text()));
-        // The old file is still there and would pass for a backup on its own.
-        QCOMPARE(snapshotOfFile(path), lastWeek);
-        QVERIFY(probeBackupFile(path));
-        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK;")));
+        verifyMessage(
+            QStringLiteral("Backup saved"),
+            QStringLiteral("The database was backed up to \u201cWeekly backup.db\u201d."));
+        QCOMPARE(beside(), QStringList());
+        QCOMPARE(snapshotOfFile(path), live);
+        QVERIFY(query.exec(QStringLiteral("ROLLBACK;")));
+        query.finish();
         locker.close();
     }
     QSqlDatabase::removeDatabase(lockerName);
+    // The other program gone, the backup is still the new one, alone.
+    QCOMPARE(beside(), QStringList());
+    QVERIFY(probeBackupFile(path));
+    QCOMPARE(snapshotOfFile(path), live);
 }
 
 void TestAboutPage::restore()
@@ -390,6 +399,27 @@ void TestAboutPage::restoreRefused_data()
                                                             << "from another version" << chosen;
     QTest::newRow("no such file") << "missing"
                                   << "The file could not be read." << chosen;
+    // Part of it is in its log, which the file alone lacks.
+    QTest::newRow("a file in write-ahead-log mode with its own log")
+        << "own log"
+        << "\u201c-wal\u201d file beside it" << chosen;
+    // Whose log it is cannot be told: never the other database's content.
+    QTest::newRow("another database's log beside it")
+        << "other log"
+        << "\u201c-wal\u201d file beside it" << chosen;
+    QTest::newRow("the journal of a change cut short beside it")
+        << "hot journal"
+        << "\u201c-journal\u201d file beside it" << chosen;
+    // Not read into memory, nor written beside the database.
+    QTest::newRow("larger than any database")
+        << "large"
+        << "The file is not a database of this program." << chosen;
+    QTest::newRow("a folder") << "folder"
+                              << "It is a folder, a pipe or a device, not a file." << chosen;
+    // Refused at once: its opening would wait for a writer, and the window
+    // with it.
+    QTest::newRow("a named pipe") << "pipe"
+                                  << "It is a folder, a pipe or a device, not a file." << chosen;
     // Longer than the message has room for: shortened, the rest whole.
     QTest::newRow("a long file name")
         << "version 13"
@@ -423,6 +453,25 @@ void TestAboutPage::restoreRefused()
             version11Schema() + schoolRows() +
                 QStringList{QStringLiteral("CREATE INDEX globalsettings ON teacher(name);")},
             11));
+    } else if (kind == QLatin1String("own log")) {
+        QVERIFY(writeWithLog(location->filePath(QStringLiteral("source.db")), path,
+                             path + QStringLiteral("-wal")));
+    } else if (kind == QLatin1String("other log")) {
+        QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 12));
+        QVERIFY(writeWithLog(location->filePath(QStringLiteral("other.db")), QString(),
+                             path + QStringLiteral("-wal")));
+    } else if (kind == QLatin1String("hot journal")) {
+        QVERIFY(writeCutShort(location->filePath(QStringLiteral("source.db")), path));
+    } else if (kind == QLatin1String("large")) {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(RegularFile::LARGEST + 1));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    }
+    std::unique_ptr<PipeWatch> pipe;
+    if (kind == QLatin1String("pipe")) {
+        pipe = std::make_unique<PipeWatch>(path);
+        QVERIFY(pipe->isMade());
     }
     window->db->addTeacher(QStringLiteral("Local Teacher"));
     const QStringList before = snapshot();
@@ -431,6 +480,13 @@ void TestAboutPage::restoreRefused()
     LogCapture log;
 
     clickRestore();
+
+    if (pipe) {
+        // Nothing opened the pipe and waited for a writer; the window
+        // answers.
+        QVERIFY(!pipe->readerWaited());
+        QTRY_VERIFY_WITH_TIMEOUT(window->helpDialogForm->isVisible(), 1000);
+    }
 
     QVERIFY(log.contains(QtDebugMsg,
                          QStringLiteral("not a valid database -- refusing to restore backup")));

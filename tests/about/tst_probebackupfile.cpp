@@ -5,6 +5,7 @@
 #include "tempdatalocation.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -21,6 +22,8 @@ private slots:
     void initTestCase();
     void probe_data();
     void probe();
+    void sideFiles_data();
+    void sideFiles();
 
 private:
     bool make(const QString& kind, const QString& path);
@@ -211,6 +214,66 @@ void TestProbeBackupFile::probe()
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
     QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
     QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
+}
+
+void TestProbeBackupFile::sideFiles_data()
+{
+    // What lies beside the chosen file; the side file that is told, if any.
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("nothing") << ""
+                             << "";
+    QTest::newRow("an empty log") << "empty log"
+                                  << "";
+    QTest::newRow("its own log, holding a teacher") << "own log"
+                                                    << "-wal";
+    QTest::newRow("another database's log") << "other log"
+                                            << "-wal";
+    QTest::newRow("a folder named as its log") << "folder log"
+                                               << "-wal";
+    QTest::newRow("the journal of a change cut short") << "hot journal"
+                                                       << "-journal";
+    // A journal kept for the next change, its header cleared: nothing to undo.
+    QTest::newRow("a journal with nothing to undo") << "cleared journal"
+                                                    << "";
+    QTest::newRow("an empty journal") << "empty journal"
+                                      << "";
+}
+
+void TestProbeBackupFile::sideFiles()
+{
+    QFETCH(QString, beside);
+    QFETCH(QString, told);
+    TempDataLocation location;
+    QVERIFY(location.isValid());
+    const QString path = location.filePath(QStringLiteral("chosen.db"));
+    const QString source = location.filePath(QStringLiteral("source.db"));
+    const QString log = path + QStringLiteral("-wal");
+    const QString journal = path + QStringLiteral("-journal");
+    if (beside == QLatin1String("own log")) {
+        QVERIFY(writeWithLog(source, path, log));
+    } else if (beside == QLatin1String("hot journal")) {
+        QVERIFY(writeCutShort(source, path));
+    } else {
+        QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 12));
+    }
+    if (beside == QLatin1String("empty log")) {
+        QVERIFY(writeBytes(log, QByteArray()));
+    } else if (beside == QLatin1String("other log")) {
+        QVERIFY(writeWithLog(source, QString(), log));
+    } else if (beside == QLatin1String("folder log")) {
+        QVERIFY(QDir().mkpath(log));
+    } else if (beside == QLatin1String("cleared journal")) {
+        QVERIFY(writeBytes(journal, QByteArray(512, '\0') + QByteArray(4096, 'x')));
+    } else if (beside == QLatin1String("empty journal")) {
+        QVERIFY(writeBytes(journal, QByteArray()));
+    }
+    const QByteArray before = readBytes(path);
+
+    QCOMPARE(sideFileHoldingPart(path), told.isEmpty() ? QString() : path + told);
+    // Looked at, not opened by the engine: nothing changed.
+    QCOMPARE(readBytes(path), before);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
 }
 
 QTEST_MAIN(TestProbeBackupFile)

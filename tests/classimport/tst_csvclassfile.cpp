@@ -1,6 +1,9 @@
 #include "console/csvclassfile.h"
+#include "console/regularfile.h"
+#include "pipewatch.h"
 #include "testfiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -215,9 +218,36 @@ void TestCsvClassFile::readRows()
     QVERIFY(rows.has_value());
     QCOMPARE(*rows, (Rows{{"a", "b,c"}, {"d"}, {""}}));
 
+    bool notAFile = true;
+    QVERIFY(CsvClassFile::readRows(path, &notAFile).has_value());
+    QVERIFY(!notAFile);
+
     // A cancelled dialog gives no name; a missing file cannot be opened.
-    QVERIFY(!CsvClassFile::readRows(QString()).has_value());
-    QVERIFY(!CsvClassFile::readRows(dir.filePath(QStringLiteral("missing.csv"))).has_value());
+    QVERIFY(!CsvClassFile::readRows(QString(), &notAFile).has_value());
+    QVERIFY(!notAFile);
+    QVERIFY(!CsvClassFile::readRows(dir.filePath(QStringLiteral("missing.csv")), &notAFile)
+                 .has_value());
+    QVERIFY(!notAFile);
+
+    // A folder, and a pipe that nothing writes to: refused, never waited on.
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder.csv"))));
+    QVERIFY(
+        !CsvClassFile::readRows(dir.filePath(QStringLiteral("folder.csv")), &notAFile).has_value());
+    QVERIFY(notAFile);
+    const PipeWatch pipe(dir.filePath(QStringLiteral("pipe.csv")));
+    QVERIFY(pipe.isMade());
+    notAFile = false;
+    QVERIFY(
+        !CsvClassFile::readRows(dir.filePath(QStringLiteral("pipe.csv")), &notAFile).has_value());
+    QVERIFY(notAFile);
+    QVERIFY(!pipe.readerWaited());
+
+    // Larger than any class list: not read into memory (a sparse file).
+    QFile large(dir.filePath(QStringLiteral("large.csv")));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(RegularFile::LARGEST + 1));
+    large.close();
+    QVERIFY(!CsvClassFile::readRows(large.fileName(), &notAFile).has_value());
+    QVERIFY(!notAFile);
 }
 
 void TestCsvClassFile::classCells_data()

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <QtDebug>
+#include <functional>
 #include <sqlite3.h>
 
 QStringList version11Schema()
@@ -95,6 +96,58 @@ bool writeDatabaseFile(const QString& path, const QStringList& statements, int u
     }
     sqlite3_close(db);
     return ok;
+}
+
+namespace {
+
+// Runs `statements` on the file at `source` and, while its connection is
+// still open, `whileOpen`.
+bool withOpenFile(const QString& source, const QStringList& statements,
+                  const std::function<bool()>& whileOpen)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(source.toUtf8().constData(), &db) == SQLITE_OK;
+    for (const QString& statement : statements) {
+        char* error = nullptr;
+        if (ok && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &error) !=
+                      SQLITE_OK) {
+            qWarning() << "fixture: statement failed:" << statement << error;
+            ok = false;
+        }
+        sqlite3_free(error);
+    }
+    ok = ok && whileOpen();
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+bool writeWithLog(const QString& source, const QString& path, const QString& log)
+{
+    return writeDatabaseFile(source, version12Schema() + schoolRows(), 12) &&
+           withOpenFile(source,
+                        {"PRAGMA journal_mode = WAL;", "PRAGMA wal_autocheckpoint = 0;",
+                         "INSERT INTO teacher (name) VALUES ('Only in the log');"},
+                        [&] {
+                            return (path.isEmpty() || QFile::copy(source, path)) &&
+                                   QFile::copy(source + "-wal", log);
+                        });
+}
+
+bool writeCutShort(const QString& source, const QString& path)
+{
+    // Pages leave the cache for the file before the end of the change.
+    return writeDatabaseFile(source, version12Schema() + schoolRows(), 12) &&
+           withOpenFile(source,
+                        {"PRAGMA journal_mode = DELETE;", "PRAGMA cache_size = 1;", "BEGIN;",
+                         "DELETE FROM teacher WHERE id = 2;", "CREATE TABLE filler (page BLOB);",
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                         "i < 100) INSERT INTO filler SELECT randomblob(1000) FROM n;"},
+                        [&] {
+                            return QFile::copy(source, path) &&
+                                   QFile::copy(source + "-journal", path + "-journal");
+                        });
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)

@@ -20,6 +20,16 @@ QStringList schoolRows();
 // Writes a SQLite file at path from statements and sets its user version.
 // Returns false (with a warning) when a statement fails.
 bool writeDatabaseFile(const QString& path, const QStringList& statements, int userVersion);
+// A school database (version 12) in write-ahead-log mode at `source`, with a
+// teacher "Only in the log" added while the log was kept: `path` (unless
+// empty) a copy of the file without that teacher, `log` a copy of the log
+// that holds it.
+bool writeWithLog(const QString& source, const QString& path, const QString& log);
+// A school database (version 12) at `path` as a change cut short leaves it:
+// pages of the change already in the file, and beside it the journal
+// ("-journal") with which the engine would undo them. `source` is where the
+// change was made.
+bool writeCutShort(const QString& source, const QString& path);
 // A file whose content is not a database.
 bool writeNotADatabase(const QString& path);
 bool writeBytes(const QString& path, const QByteArray& bytes);

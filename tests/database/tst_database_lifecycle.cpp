@@ -1,3 +1,5 @@
+#include "database/backupfilewriter.h"
+#include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
 #include "databasefiles.h"
 #include "enginerefusal.h"
@@ -9,8 +11,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -65,6 +69,8 @@ private slots:
     void backupFailures();
     void backupOverAWalCopy_data();
     void backupOverAWalCopy();
+    void backupStoppedAtEachStep_data();
+    void backupStoppedAtEachStep();
     void restoredBackupInitialises();
 
 private:
@@ -86,6 +92,7 @@ void TestDatabaseLifecycle::init()
 
 void TestDatabaseLifecycle::cleanup()
 {
+    db.backupProceed = nullptr;
     db.closeDatabase();
     location.reset();
 }
@@ -458,23 +465,31 @@ void TestDatabaseLifecycle::factoryResetLeavesDefaults()
 void TestDatabaseLifecycle::backupOpensReadOnly_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<bool>("olderBackup");
+    QTest::addColumn<QString>("earlier");
 
-    QTest::newRow("new file") << "backup.db" << false;
-    QTest::newRow("blanks and non-ASCII") << "Sicherung Klasse 3ü – März €.db" << false;
-    QTest::newRow("over an older backup") << "backup.db" << true;
+    QTest::newRow("new file") << "backup.db"
+                              << "";
+    QTest::newRow("blanks and non-ASCII") << "Sicherung Klasse 3ü – März €.db"
+                                          << "";
+    QTest::newRow("over an older backup") << "backup.db"
+                                          << "backup";
+    // The teacher chose to replace it.
+    QTest::newRow("over a file that is not a database") << "backup.db"
+                                                        << "text";
 }
 
 void TestDatabaseLifecycle::backupOpensReadOnly()
 {
     QFETCH(QString, fileName);
-    QFETCH(bool, olderBackup);
+    QFETCH(QString, earlier);
 
     QVERIFY(db.initializeDatabase());
     db.addTeacher("Backed Up"); // still in the write-ahead log
     const QString path = location->filePath(fileName);
-    if (olderBackup) {
+    if (earlier == "backup") {
         QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 12));
+    } else if (earlier == "text") {
+        QVERIFY(writeNotADatabase(path));
     }
 
     {
@@ -545,8 +560,9 @@ void TestDatabaseLifecycle::backupFailures_data()
     QTest::newRow("destination cannot be opened")
         << "missing directory"
         << "Failed to open backup file: " << int(QtDebugMsg);
-    QTest::newRow("destination is not a database")
-        << "not a database"
+    // A folder is not replaced by a file.
+    QTest::newRow("destination is a folder")
+        << "folder"
         << "backupDatabaseToFile: copy into" << int(QtWarningMsg);
     QTest::newRow("database closed") << "closed"
                                      << "" << int(QtDebugMsg);
@@ -563,9 +579,8 @@ void TestDatabaseLifecycle::backupFailures()
     QByteArray before;
     if (failure == "missing directory") {
         path = location->filePath("no such folder/backup.db");
-    } else if (failure == "not a database") {
-        QVERIFY(writeNotADatabase(path));
-        before = readBytes(path);
+    } else if (failure == "folder") {
+        QVERIFY(QDir().mkpath(path + "/Monday"));
     } else {
         db.closeDatabase();
     }
@@ -577,6 +592,10 @@ void TestDatabaseLifecycle::backupFailures()
         QVERIFY(log.contains(QtMsgType(level), logged));
     }
     QCOMPARE(readBytes(path), before);
+    QVERIFY(!QFileInfo::exists(BackupFileWriter::temporaryPath(path)));
+    if (failure == "folder") {
+        QVERIFY(QFileInfo(path + "/Monday").isDir());
+    }
     if (failure == "closed") {
         QVERIFY(!QFile::exists(path));
         QVERIFY(!log.contains(QtDebugMsg, "Sqlite3 pointer: "));
@@ -636,6 +655,112 @@ void TestDatabaseLifecycle::backupOverAWalCopy()
         reader.close();
     }
     QSqlDatabase::removeDatabase(readerName);
+}
+
+void TestDatabaseLifecycle::backupStoppedAtEachStep_data()
+{
+    // What the chosen path held before: a backup of this program, or one
+    // that an earlier version left when its copy in place was cut short (a
+    // journal beside it, with which the engine would undo the half copy).
+    QTest::addColumn<QString>("earlier");
+    // The step before which the program stops, as a kill would stop it; or
+    // what goes wrong instead; or nothing.
+    QTest::addColumn<QString>("fault");
+    for (const char* earlier : {"a whole backup", "a copy cut short with its journal"}) {
+        for (const char* fault :
+             {"stopped before copy", "stopped before sync", "stopped before check",
+              "stopped before rename", "the disk full", "damaged before its check", "none"}) {
+            QTest::addRow("over %s, %s", earlier, fault) << earlier << fault;
+        }
+    }
+}
+
+void TestDatabaseLifecycle::backupStoppedAtEachStep()
+{
+    QFETCH(QString, earlier);
+    QFETCH(QString, fault);
+    QVERIFY(QDir().mkpath(location->filePath("backups")));
+    const QString name = "Weekly backup.db";
+    const QString path = location->filePath("backups/" + name);
+    const QString journal = path + "-journal";
+    const QString temporary = BackupFileWriter::temporaryPath(path);
+    QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 12));
+    if (earlier == "a copy cut short with its journal") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(writeCutShort(location->filePath("source.db"), path));
+        QVERIFY(!sideFileHoldingPart(path).isEmpty());
+    }
+    const QByteArray earlierBytes = readBytes(path);
+    const QByteArray earlierJournal = readBytes(journal);
+    const QStringList earlierSnapshot =
+        earlierJournal.isEmpty() ? snapshotOfFile(path) : QStringList();
+    QVERIFY(db.initializeDatabase());
+    db.addTeacher("New this week");
+    const QStringList live = snapshot();
+    const auto beside = [&] {
+        return QDir(location->filePath("backups"))
+            .entryList({name + "-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    };
+
+    const QString stop = fault.startsWith("stopped before ") ? fault.mid(15) : QString();
+    db.backupProceed = [&](const char* step) {
+        if (fault == "damaged before its check" && QLatin1String(step) == "check") {
+            QByteArray bytes = readBytes(temporary);
+            bytes.chop(bytes.size() / 2);
+            return writeBytes(temporary, bytes);
+        }
+        return QLatin1String(step) != stop;
+    };
+    rlimit fileSize{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    const rlimit unlimited = fileSize;
+    const auto ignoreXfsz = std::signal(SIGXFSZ, SIG_IGN);
+    if (fault == "the disk full") {
+        // No file of this process may grow past two pages, as on a disk that
+        // fills up during the copy.
+        fileSize.rlim_cur = 2 * 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    }
+    const bool written = db.backupDatabaseToFile(path);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    std::signal(SIGXFSZ, ignoreXfsz);
+    db.backupProceed = nullptr;
+
+    QCOMPARE(written, fault == "none");
+    if (written) {
+        // The new backup whole, and only it.
+        QCOMPARE(beside(), QStringList());
+        QVERIFY(sideFileHoldingPart(path).isEmpty());
+        QVERIFY(probeBackupFile(path));
+        QCOMPARE(snapshotOfFile(path), live);
+    } else {
+        // The earlier file as it was, with what was beside it.
+        QCOMPARE(readBytes(path), earlierBytes);
+        QCOMPARE(readBytes(journal), earlierJournal);
+        QCOMPARE(beside(),
+                 earlierJournal.isEmpty() ? QStringList() : QStringList{name + "-journal"});
+        if (earlierJournal.isEmpty()) {
+            QVERIFY(probeBackupFile(path));
+            QCOMPARE(snapshotOfFile(path), earlierSnapshot);
+        }
+    }
+    // A failure removes what it wrote; a stop, as a kill, leaves it.
+    QCOMPARE(QFileInfo::exists(temporary), !stop.isEmpty() && stop != "copy");
+    if (QFileInfo::exists(temporary)) {
+        // As a power cut may leave it: its first blocks never reached the
+        // disk and read as zeros.
+        QByteArray torn = readBytes(temporary);
+        torn.replace(0, 4096, QByteArray(4096, '\0'));
+        QVERIFY(writeBytes(temporary, torn));
+    }
+
+    // The next backup to the same path, over whatever that left.
+    QVERIFY(db.backupDatabaseToFile(path));
+    QCOMPARE(QDir(location->filePath("backups"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{name});
+    QVERIFY(probeBackupFile(path));
+    QCOMPARE(snapshotOfFile(path), live);
 }
 
 void TestDatabaseLifecycle::restoredBackupInitialises()

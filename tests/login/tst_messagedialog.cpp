@@ -1,6 +1,7 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "link/tftppacket.h"
+#include "screens/confirmdatabaserestoreform.h"
 #include "ui_helpdialogform.h"
 #include "windowfixture.h"
 
@@ -301,42 +302,73 @@ void TestMessageDialog::noticesFit_data()
     QTest::addColumn<int>("trouble");
     QTest::addColumn<QString>("cause");
     QTest::addColumn<BackupCheck::Refusal>("refusal");
+    // Not a notice of the unit's copy but the restore's refusal for this
+    // cause, of a file whose name is longer than the message has room for.
+    QTest::addColumn<QString>("restoreCause");
     using Refusal = BackupCheck::Refusal;
     const QString none;
-    QTest::newRow("disk full") << int(MainWindow::DiskFull) << none << Refusal::None;
-    QTest::newRow("copy refused") << int(MainWindow::CopyRefused) << none << Refusal::None;
-    QTest::newRow("unit silent") << int(MainWindow::UnitSilent) << none << Refusal::None;
-    QTest::newRow("keep failed") << int(MainWindow::KeepFailed) << none << Refusal::None;
-    QTest::newRow("unit refused") << int(MainWindow::UnitRefused) << none << Refusal::None;
+    QTest::newRow("disk full") << int(MainWindow::DiskFull) << none << Refusal::None << none;
+    QTest::newRow("copy refused") << int(MainWindow::CopyRefused) << none << Refusal::None << none;
+    QTest::newRow("unit silent") << int(MainWindow::UnitSilent) << none << Refusal::None << none;
+    QTest::newRow("keep failed") << int(MainWindow::KeepFailed) << none << Refusal::None << none;
+    QTest::newRow("unit refused") << int(MainWindow::UnitRefused) << none << Refusal::None << none;
     QTest::newRow("change not noted as unsent")
-        << int(MainWindow::RecordNotNoted) << none << Refusal::None;
+        << int(MainWindow::RecordNotNoted) << none << Refusal::None << none;
     QTest::newRow("not taken: the disk is full")
-        << int(MainWindow::TakeFailed) << QStringLiteral("the disk is full") << Refusal::None;
+        << int(MainWindow::TakeFailed) << QStringLiteral("the disk is full") << Refusal::None
+        << none;
     QTest::newRow("not taken: its file could not be written")
         << int(MainWindow::TakeFailed) << QStringLiteral("its file could not be written")
-        << Refusal::None;
+        << Refusal::None << none;
     for (const auto& [name, refusal] :
          {std::pair<const char*, Refusal>{"another version", Refusal::OtherVersion},
           {"no teacher", Refusal::NoTeacher},
           {"damaged", Refusal::Damaged},
           {"not a database", Refusal::NotADatabase}}) {
         QTest::newRow(qPrintable(QStringLiteral("unit's copy not used: %1").arg(name)))
-            << int(MainWindow::UnitCopyUnusable) << none << refusal;
+            << int(MainWindow::UnitCopyUnusable) << none << refusal << none;
     }
+    for (const Refusal refusal : {Refusal::Unreadable, Refusal::NotADatabase, Refusal::OtherVersion,
+                                  Refusal::NoTeacher, Refusal::Damaged}) {
+        BackupCheck check;
+        check.refusal = refusal;
+        QTest::newRow(qPrintable(QStringLiteral("restore refused: %1").arg(check.teacherText())))
+            << -1 << none << Refusal::None << check.teacherText();
+    }
+    QTest::newRow("restore refused: its log beside it")
+        << -1 << none << Refusal::None
+        << ConfirmDatabaseRestoreForm::sideFileCause(QStringLiteral("/backups/school.db-wal"));
+    QTest::newRow("restore refused: a journal beside it")
+        << -1 << none << Refusal::None
+        << ConfirmDatabaseRestoreForm::sideFileCause(QStringLiteral("/backups/school.db-journal"));
+    QTest::newRow("restore refused: not a file")
+        << -1 << none << Refusal::None << ConfirmDatabaseRestoreForm::notAFileCause();
 }
 
-// Each notice of the unit's copy, whole within the message dialog.
+// Each notice of the unit's copy, and each refusal of a restore, whole within the
+// message dialog.
 void TestMessageDialog::noticesFit()
 {
     QFETCH(int, trouble);
     QFETCH(QString, cause);
     QFETCH(BackupCheck::Refusal, refusal);
-    // What an export's trouble is told of: a change not yet on the unit.
-    window->unsentChanges.noteChange();
-    window->takeFailedCause = cause;
-    window->unitCopyRefusal = refusal;
-    window->unitRefusalReason = QStringLiteral("disk full");
-    window->reportExportTrouble(MainWindow::ExportTrouble(trouble));
+    QFETCH(QString, restoreCause);
+    if (!restoreCause.isEmpty()) {
+        window->showSimpleDialog(
+            QStringLiteral("Restore Refused"),
+            ConfirmDatabaseRestoreForm::refusedText(
+                QStringLiteral("/backups/Backup of the classroom database before the spring "
+                               "concert, Tuesday 3 March, second copy from the staff room.db"),
+                restoreCause),
+            [] {});
+    } else {
+        // What an export's trouble is told of: a change not yet on the unit.
+        window->unsentChanges.noteChange();
+        window->takeFailedCause = cause;
+        window->unitCopyRefusal = refusal;
+        window->unitRefusalReason = QStringLiteral("disk full");
+        window->reportExportTrouble(MainWindow::ExportTrouble(trouble));
+    }
     HelpDialogForm* help = window->helpDialogForm;
     QTRY_VERIFY(help->isVisible());
 

@@ -25,6 +25,7 @@ private slots:
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
     void staleLogOfOldDatabaseNotApplied();
+    void setAsideFilesOfAStoppedMoveGo();
     void failedWriteKeepsOldLog();
 
 private:
@@ -236,6 +237,27 @@ void TestReplaceDatabaseFile::staleLogOfOldDatabaseNotApplied()
     const QStringList left = QDir(dir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     QVERIFY2(!left.join(QLatin1Char(' ')).contains(QLatin1String(".replaced")),
              qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestReplaceDatabaseFile::setAsideFilesOfAStoppedMoveGo()
+{
+    // A move stopped between its two steps: the old log and index set
+    // aside, the old file still in place.
+    const QString target = path(QStringLiteral("ondrel.db"));
+    QVERIFY(makeDatabase(target, {QStringLiteral("old")}));
+    QVERIFY(leaveStaleLog(target));
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString side = target + QLatin1String(suffix);
+        QVERIFY(QFile::rename(side, side + QStringLiteral(".replaced")));
+    }
+    const QString source = path(QStringLiteral("imported.db"));
+    QVERIFY(makeDatabase(source, {QStringLiteral("imported")}));
+
+    QString error;
+    QVERIFY2(replaceDatabaseFile(target, readFile(source), &error), qPrintable(error));
+    QCOMPARE(namesIn(target), QStringList{QStringLiteral("imported")});
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("imported.db"), QStringLiteral("ondrel.db")}));
 }
 
 void TestReplaceDatabaseFile::failedWriteKeepsOldLog()

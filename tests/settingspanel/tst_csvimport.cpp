@@ -4,6 +4,7 @@
 #include "databasefiles.h"
 #include "logcapture.h"
 #include "panelfixture.h"
+#include "pipewatch.h"
 #include "screens/loginaddclassform.h"
 #include "testfiles.h"
 #include "ui_helpdialogform.h"
@@ -14,10 +15,12 @@
 #include "ui_settingsmenu.h"
 #include "ui_studentbox.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMap>
 #include <QSqlQuery>
 #include <QtTest>
+#include <memory>
 
 // The settings panel's CSV class import into a real database: the file goes
 // in through the file-dialog seam, the class comes out with the default
@@ -42,6 +45,8 @@ private slots:
     void fileRefused();
     void fileThatCannotBeOpened_data();
     void fileThatCannotBeOpened();
+    void noFileAtAll_data();
+    void noFileAtAll();
     void failedCommitLeavesNoOpenBatch_data();
     void failedCommitLeavesNoOpenBatch();
     void namesStoredWholeOrNotAtAll_data();
@@ -444,6 +449,49 @@ void TestCsvImport::fileThatCannotBeOpened()
                  qPrintable(shownName));
     }
     QVERIFY2(message->height() >= message->heightForWidth(message->width()), qPrintable(text));
+}
+
+void TestCsvImport::noFileAtAll_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    // Refused at once: its opening would wait for a writer, and the window
+    // with it.
+    QTest::newRow("a named pipe") << "pipe";
+}
+
+void TestCsvImport::noFileAtAll()
+{
+    QFETCH(QString, kind);
+    const QString path = f.data->filePath(QStringLiteral("class list.csv"));
+    std::unique_ptr<PipeWatch> pipe;
+    if (kind == QLatin1String("pipe")) {
+        pipe = std::make_unique<PipeWatch>(path);
+        QVERIFY(pipe->isMade());
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    FileDialogs::setHandler([this, path](const FileDialogs::Request&) {
+        ++dialogs;
+        return path;
+    });
+    const int classes = PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;"));
+    LogCapture log;
+
+    f.ui()->csvClassImportButton->click();
+
+    QCOMPARE(dialogs, 1);
+    if (pipe) {
+        QVERIFY(!pipe->readerWaited());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(f.window->helpDialogForm->isVisible(), 1000);
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("CSV class import refused")));
+    QCOMPARE(PanelFixture::count(QStringLiteral("SELECT count(*) FROM class;")), classes);
+    QLabel* message = f.window->helpDialogForm->ui->helpLabel;
+    QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+             qPrintable(message->text()));
+    verifyRefusal(QStringLiteral("\u201cclass list.csv\u201d is a folder, a pipe or a device, not "
+                                 "a file. Nothing was imported."));
 }
 
 void TestCsvImport::failedCommitLeavesNoOpenBatch_data()
