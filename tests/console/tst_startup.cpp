@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(QMargins)
 
@@ -132,6 +134,38 @@ QString readText(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
+// What desktop-file-validate, which desktops' menu tools follow, says of a
+// desktop entry file: nothing for a valid one (it ends with status 0 also for
+// what it calls errors). None when it could not run.
+std::optional<QString> validatorSays(const QString& path)
+{
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(validator, {path});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    QString said = QString::fromLocal8Bit(process.readAll());
+    if (process.exitCode() != 0) {
+        said += QStringLiteral("status %1").arg(process.exitCode());
+    }
+    return said;
+}
+
+// A desktop entry file about which the validator has nothing to say.
+void verifyValidEntry(const QString& path)
+{
+    const std::optional<QString> said = validatorSays(path);
+    QVERIFY2(said.has_value(), "desktop-file-validate is missing: install the test packages "
+                               "(tools/packages.sh)");
+    QVERIFY2(said->isEmpty(), qPrintable(*said));
+}
+
 QString keyOf(const QString& entry, const QString& key)
 {
     const QStringList lines = entry.split(QLatin1Char('\n'));
@@ -163,6 +197,12 @@ void TestStartup::desktopEntryStartsTheProgram()
     QCOMPARE(keyOf(entry, QStringLiteral("Icon")), QStringLiteral("zelvor-ondrel"));
     // File managers launch only entries that are executable.
     QVERIFY(QFileInfo(aliasPath()).isExecutable());
+    // In the menu's categories as the installed menu entry.
+    const QString menuEntry = readText(qEnvironmentVariable("ZO_SOURCE_DIR") +
+                                       QStringLiteral("/console/zelvor-ondrel.desktop.in"));
+    QVERIFY(!keyOf(menuEntry, QStringLiteral("Categories")).isEmpty());
+    QCOMPARE(keyOf(entry, QStringLiteral("Categories")),
+             keyOf(menuEntry, QStringLiteral("Categories")));
 }
 
 void TestStartup::desktopEntryQuotesTheProgramPath_data()
@@ -189,6 +229,8 @@ void TestStartup::desktopEntryQuotesTheProgramPath()
     const QByteArray targetBytes = target.toUtf8();
     QVERIFY(createDesktopShortcut(alias.constData(), targetBytes.constData()));
     QCOMPARE(keyOf(readText(aliasPath()), QStringLiteral("Exec")), exec);
+    // A desktop reads it as written.
+    verifyValidEntry(aliasPath());
 }
 
 void TestStartup::desktopEntryRefusesWhatItCannotWrite()
@@ -261,6 +303,7 @@ void TestStartup::firstStartMakesDataDirectoryAliasAndMarker()
                  ? installedProgramPath()
                  : QCoreApplication::applicationFilePath());
     QCOMPARE(keyOf(entry, QStringLiteral("Icon")), QStringLiteral("zelvor-ondrel"));
+    verifyValidEntry(aliasPath());
 }
 
 void TestStartup::aliasIsMadeOncePerUser()
