@@ -579,8 +579,7 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
                             ? QStringLiteral("Another computer's copy is now in use. Your unsent "
                                              "changes are kept in")
                             : QStringLiteral("The Teacher Unit's copy is now in use. To be safe, "
-                                             "this computer's database with your unsent changes "
-                                             "was kept in"),
+                                             "your unsent changes are kept in"),
                         kept);
     }
 }

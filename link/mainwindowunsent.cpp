@@ -165,9 +165,8 @@ void MainWindow::loadUnsentChanges(const DemoDatabaseKeeper::Outcome& recovery, 
                              << (recovery.path.isEmpty() ? QStringLiteral("no file found")
                                                          : recovery.path);
         if (!recovery.path.isEmpty()) {
-            tellKeptChanges(QStringLiteral("Demo Mode did not end as it should. To be safe, the "
-                                           "database of before it, with your unsent changes, is "
-                                           "kept in"),
+            tellKeptChanges(QStringLiteral("Demo Mode did not end as it should. To be safe, your "
+                                           "unsent changes are kept in"),
                             recovery.path);
         }
     }
@@ -235,8 +234,8 @@ void MainWindow::putBackDatabaseAfterDemo()
         qWarning().noquote() << "demo mode: the database of before demo mode could not be put "
                                 "back ("
                              << outcome.reason << "); it is kept in" << outcome.path;
-        tellKeptChanges(QStringLiteral("Demo Mode has ended, but the database of before it could "
-                                       "not be put back. Your unsent changes are kept in"),
+        tellKeptChanges(QStringLiteral("Demo Mode has ended. The database of before it could not "
+                                       "be put back; it is kept in"),
                         outcome.path);
     }
     emit teacherRefresh();
