@@ -54,6 +54,8 @@ bool createDesktopShortcut(const char* aliasPath, const char* targetPath)
         name.chop(int(sizeof(".desktop")) - 1);
     }
 
+    // The menu's categories as the installed menu entry has them (desktops
+    // refuse "Audio" without "AudioVideo").
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Version=1.0\n"
@@ -62,7 +64,7 @@ bool createDesktopShortcut(const char* aliasPath, const char* targetPath)
                                          "TryExec=%3\n"
                                          "Icon=%4\n"
                                          "Terminal=false\n"
-                                         "Categories=Education;Audio;\n")
+                                         "Categories=Education;Music;\n")
                               .arg(stringValue(name), execArgument(target), stringValue(target),
                                    QLatin1String(PROGRAM_ICON_NAME));
 

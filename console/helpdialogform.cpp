@@ -35,12 +35,15 @@ void HelpDialogForm::setHelpText(QString text)
     const QString before = text.left(start);
     const QString after = text.mid(end + 1);
     const QString outside = text.mid(start + 1, end - start - 1);
-    ui->helpLabel->setText(before +
-                           shortenedToFit(outside,
-                                          [this, &before, &after](const QString& shown) {
-                                              return fits(before + shown + after);
-                                          }) +
-                           after);
+    // A text cut short ends with "…", which ends the sentence too: the
+    // sentence's own full stop after it goes.
+    const auto joined = [&before, &after](const QString& shown) {
+        const bool twoMarks =
+            shown.endsWith(QChar(SHORTENED_MARK)) && after.startsWith(QLatin1Char('.'));
+        return before + shown + (twoMarks ? after.mid(1) : after);
+    };
+    ui->helpLabel->setText(joined(shortenedToFit(
+        outside, [this, &joined](const QString& shown) { return fits(joined(shown)); })));
 }
 
 QString HelpDialogForm::outside(const QString& text)

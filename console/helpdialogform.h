@@ -21,7 +21,8 @@ public:
     // The message. A text from outside in it, between U+2068 and U+2069 (the
     // unit's reason, TftpPacket::errorReason), is shortened by its drawn
     // width until the whole message fits the dialog; the marks are not
-    // shown.
+    // shown. Where that text ends with "…", the full stop of the sentence
+    // right after it is left out: one mark ends the sentence.
     void setHelpText(QString text);
     // `text` (a file's name or path, which may be of any length) marked as
     // from outside, for a message that gives it.

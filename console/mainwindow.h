@@ -318,6 +318,10 @@ private:
     // teacher's unsent changes; false when it told nothing.
     bool tellDemoRecovery(const DemoDatabaseKeeper::Outcome& recovery);
     bool tellInterruptedImport(const DemoDatabaseKeeper& keeper);
+    // What the notice of an import that kept this computer's database says
+    // before the file's name; `another`: the unit's copy is known to be
+    // another computer's.
+    static QString importKeptLead(bool another);
     // A factory reset in demo mode: the database kept when demo mode began
     // goes to a file of its own first, then the database is made anew, and
     // the teacher is told where the kept one is. False when the database

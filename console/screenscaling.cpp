@@ -1,5 +1,6 @@
 #include "console/screenscaling.h"
 
+#include <QtGlobal>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,12 @@ constexpr QSize MINIMUM_WINDOW(1024, 685);
 // managers are 24 to 32 pixels high at the ordinary scale (the large ones of
 // GNOME and KDE are told on request).
 constexpr int TITLE_BAR_ALLOWANCE = 32;
+
+// Qt's painter draws at no less than one device pixel per window pixel (it
+// takes a pixel ratio below 1 as 1) until Qt 6.7, on every platform, while
+// the window itself takes the smaller size. tst_startupscreen looks at what
+// is drawn on X and offscreen.
+constexpr bool QT_DRAWS_BELOW_ONE = QT_VERSION >= QT_VERSION_CHECK(6, 7, 0);
 
 // A positive, finite number in the environment, or 0.
 qreal positiveValue(const QProcessEnvironment& environment, const char* variable)
@@ -208,6 +215,16 @@ qreal userScaleFactor(const QProcessEnvironment& environment, ScreenScaling* pla
 }
 
 } // namespace
+
+bool scaleBelowOneIsDrawn()
+{
+    return QT_DRAWS_BELOW_ONE;
+}
+
+qreal drawnScaleFactor(qreal factor)
+{
+    return factor < 1 && !scaleBelowOneIsDrawn() ? 1 : factor;
+}
 
 int desktopScaleFactor(int dotsPerInch)
 {
@@ -381,12 +398,13 @@ ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
                               .arg(area.height())
                               .arg(factor);
         }
-        if (!windowFits(factor * multiplier, area, frame)) {
-            const QSize window = MINIMUM_WINDOW * (factor * multiplier);
+        const qreal drawn = drawnScaleFactor(factor * multiplier);
+        if (!windowFits(drawn, area, frame)) {
+            const QSize window = MINIMUM_WINDOW * drawn;
             plan.warnings << QStringLiteral("The window does not fit the screen even at scale "
                                             "factor %1: %2 x %3 pixels with %4, in a work area of "
                                             "%5 x %6")
-                                 .arg(factor * multiplier)
+                                 .arg(drawn)
                                  .arg(window.width())
                                  .arg(window.height())
                                  .arg(frameNote)
@@ -394,8 +412,18 @@ ScreenScaling planScreenScaling(const QProcessEnvironment& environment,
                                  .arg(area.height());
         }
     }
-    // The factor that was fitted, the user's own below 1 too.
-    plan.factor = factor * multiplier;
+    // The factor that was fitted, where it can be drawn.
+    plan.factor = drawnScaleFactor(factor * multiplier);
+    if (plan.factor != factor * multiplier) {
+        // Before the screen's own warning, which it explains.
+        plan.warnings.prepend(
+            QStringLiteral("%1=%2 cannot be drawn: this version of Qt (%3) draws the window at "
+                           "no less than scale factor 1, so it opens at 1 and may not fit the "
+                           "screen. On a small screen let the desktop scale the whole screen "
+                           "(xrandr --output NAME --scale 1.25x1.25)")
+                .arg(QLatin1String(SCALE_FACTOR_VARIABLE), valueOf(SCALE_FACTOR_VARIABLE).trimmed(),
+                     QLatin1String(qVersion())));
+    }
     if (userFactor > 0) {
         plan.notes << QStringLiteral("%1=%2 multiplies the factor %3: %4")
                           .arg(QLatin1String(SCALE_FACTOR_VARIABLE))

@@ -42,7 +42,8 @@ struct ScreenScaling {
     QByteArray forcedPlatform;
     // QT_SCALE_FACTOR for the program itself: on X the desktop's whole
     // factor, lowered until the window fits, times the user's own factor;
-    // elsewhere the user's own factor alone (below 1 too).
+    // elsewhere the user's own factor alone. Below 1 only where Qt draws at
+    // such a factor (drawnScaleFactor).
     qreal factor = 1;
     // QT_FONT_DPI for the program itself: 72, one point per window pixel at
     // any factor; empty where the platform scales by itself.
@@ -77,3 +78,12 @@ int desktopScaleFactor(int dotsPerInch);
 // (what the window manager's frame adds, title bar included); all in
 // physical pixels, no limit when `area` is empty. Never below 1.
 int fittingScaleFactor(int desktopFactor, qreal userFactor, const QSize& area, const QSize& frame);
+
+// Whether Qt draws a window at a scale factor below 1. Where it does not, a
+// window at such a factor is smaller than what is drawn in it, which is cut
+// at its right and bottom edges.
+bool scaleBelowOneIsDrawn();
+
+// The factor a window is drawn at when `factor` is asked for: 1 for a factor
+// below 1 that Qt does not draw, else `factor` itself.
+qreal drawnScaleFactor(qreal factor);

@@ -3,18 +3,14 @@
 #include <QTextBoundaryFinder>
 #include <QVector>
 
-namespace {
-
-constexpr QChar ELLIPSIS(0x2026);
-
-} // namespace
-
 QString shortenedToFit(const QString& text, const std::function<bool(const QString&)>& fits)
 {
     if (fits(text)) {
         return text;
     }
-    const auto cutAt = [&text](int position) { return text.left(position).trimmed() + ELLIPSIS; };
+    const auto cutAt = [&text](int position) {
+        return text.left(position).trimmed() + QChar(SHORTENED_MARK);
+    };
     // Where the text may be cut: between two letters as a reader sees them.
     QVector<int> cuts;
     QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
@@ -36,7 +32,7 @@ QString shortenedToFit(const QString& text, const std::function<bool(const QStri
         }
     }
     if (longest == 0) {
-        return QString(ELLIPSIS);
+        return QString(QChar(SHORTENED_MARK));
     }
     // After a whole word, where one ends late enough.
     const int space = text.lastIndexOf(QLatin1Char(' '), longest);

@@ -3,6 +3,9 @@
 #include <QString>
 #include <functional>
 
+// What a text cut short ends with: "…".
+constexpr char16_t SHORTENED_MARK = 0x2026;
+
 // The longest start of `text` that `fits`, with "…" at its end: cut after a
 // whole word where one ends in the second half of what fits, else between
 // two letters, never inside one (a surrogate pair, an emoji with its

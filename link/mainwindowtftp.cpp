@@ -610,13 +610,7 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
     }
     finishImport(*this);
     if (!kept.isEmpty()) {
-        tellKeptChanges(knownToBeAnother
-                            ? QStringLiteral("Another computer's copy is now in use. Your unsent "
-                                             "changes are kept in")
-                            : QStringLiteral("The Teacher Unit's copy is now in use. To be safe, "
-                                             "this computer's database with your unsent changes "
-                                             "was kept in"),
-                        kept);
+        tellKeptChanges(importKeptLead(knownToBeAnother), kept);
     }
 }
 

@@ -213,9 +213,8 @@ bool MainWindow::tellDemoRecovery(const DemoDatabaseKeeper::Outcome& recovery)
     if (recovery.path.isEmpty()) {
         return false;
     }
-    tellKeptChanges(QStringLiteral("Demo Mode did not end as it should. To be safe, the "
-                                   "database of before it, with your unsent changes, is "
-                                   "kept in"),
+    tellKeptChanges(QStringLiteral("Demo Mode did not end as it should. To be safe, your "
+                                   "unsent changes are kept in"),
                     recovery.path);
     return true;
 }
@@ -246,17 +245,20 @@ bool MainWindow::tellInterruptedImport(const DemoDatabaseKeeper& keeper)
     qWarning().noquote() << "start-up: an import was cut short; this computer's unsent changes "
                             "are kept in"
                          << kept;
-    QString lead = QStringLiteral("An import of the Teacher Unit's copy did not end as it "
-                                  "should. To be safe, your unsent changes are kept in");
-    if (import.outcome == Outcome::Taken) {
-        lead = import.another ? QStringLiteral("Another computer's copy is now in use. Your "
-                                               "unsent changes are kept in")
-                              : QStringLiteral("The Teacher Unit's copy is now in use. To be "
-                                               "safe, this computer's database with your unsent "
-                                               "changes was kept in");
-    }
-    tellKeptChanges(lead, kept);
+    tellKeptChanges(import.outcome == Outcome::Taken
+                        ? importKeptLead(import.another)
+                        : QStringLiteral("An import did not end as it should. To be safe, your "
+                                         "unsent changes are kept in"),
+                    kept);
     return true;
+}
+
+QString MainWindow::importKeptLead(bool another)
+{
+    return another ? QStringLiteral("Another computer's copy is now in use. Your unsent "
+                                    "changes are kept in")
+                   : QStringLiteral("The Teacher Unit's copy is now in use. To be safe, your "
+                                    "unsent changes are kept in");
 }
 
 void MainWindow::databaseReopened()
@@ -324,8 +326,8 @@ void MainWindow::putBackDatabaseAfterDemo()
         qWarning().noquote() << "demo mode: the database of before demo mode could not be put "
                                 "back ("
                              << outcome.reason << "); it is kept in" << outcome.path;
-        tellKeptChanges(QStringLiteral("Demo Mode has ended, but the database of before it could "
-                                       "not be put back. Your unsent changes are kept in"),
+        tellKeptChanges(QStringLiteral("Demo Mode has ended. The database of before it could not "
+                                       "be put back; it is kept in"),
                         outcome.path);
     }
     emit teacherRefresh();

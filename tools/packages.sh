@@ -6,7 +6,7 @@ ZO_BUILD_PACKAGES=(
     fonts-liberation2 fontconfig base-files iproute2
 )
 ZO_RUN_PACKAGES=(xvfb xauth x11-apps x11-utils x11-xserver-utils imagemagick)
-ZO_TEST_PACKAGES=(zlib1g-dev libbenchmark-dev xvfb xauth faketime fonts-dejavu-core)
+ZO_TEST_PACKAGES=(zlib1g-dev libbenchmark-dev xvfb xauth faketime fonts-dejavu-core desktop-file-utils)
 
 # Installs whichever of the given packages are missing. Needs root or sudo.
 zo_install_packages() {

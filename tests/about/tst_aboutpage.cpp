@@ -263,9 +263,15 @@ void TestAboutPage::backupThatCannotBeWritten()
     QLabel* label = message->ui->helpLabel;
     const QString text = label->text();
     const QString lead = QStringLiteral("The database could not be backed up to ");
-    const QString end = QStringLiteral(". Choose another place and try again.");
+    // A path shortened with "…" ends the sentence with it, without a full
+    // stop after it.
+    const QString end = QStringLiteral(" Choose another place and try again.");
     QVERIFY2(text.startsWith(lead) && text.endsWith(end), qPrintable(text));
-    const QString shown = text.mid(lead.size(), text.size() - lead.size() - end.size());
+    QString shown = text.mid(lead.size(), text.size() - lead.size() - end.size());
+    QVERIFY2(shown.endsWith(QChar(0x2026)) != shown.endsWith(QLatin1Char('.')), qPrintable(text));
+    if (shown.endsWith(QLatin1Char('.'))) {
+        shown.chop(1);
+    }
     QVERIFY2(shown == path || (shown.endsWith(QChar(0x2026)) && path.startsWith(shown.chopped(1))),
              qPrintable(shown));
     QCOMPARE(shown == path, fileName.size() < 20);

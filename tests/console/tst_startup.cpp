@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(QMargins)
 
@@ -132,6 +134,38 @@ QString readText(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
+// What desktop-file-validate, which desktops' menu tools follow, says of a
+// desktop entry file: nothing for a valid one (it ends with status 0 also for
+// what it calls errors). None when it could not run.
+std::optional<QString> validatorSays(const QString& path)
+{
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(validator, {path});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    QString said = QString::fromLocal8Bit(process.readAll());
+    if (process.exitCode() != 0) {
+        said += QStringLiteral("status %1").arg(process.exitCode());
+    }
+    return said;
+}
+
+// A desktop entry file about which the validator has nothing to say.
+void verifyValidEntry(const QString& path)
+{
+    const std::optional<QString> said = validatorSays(path);
+    QVERIFY2(said.has_value(), "desktop-file-validate is missing: install the test packages "
+                               "(tools/packages.sh)");
+    QVERIFY2(said->isEmpty(), qPrintable(*said));
+}
+
 QString keyOf(const QString& entry, const QString& key)
 {
     const QStringList lines = entry.split(QLatin1Char('\n'));
@@ -163,6 +197,12 @@ void TestStartup::desktopEntryStartsTheProgram()
     QCOMPARE(keyOf(entry, QStringLiteral("Icon")), QStringLiteral("zelvor-ondrel"));
     // File managers launch only entries that are executable.
     QVERIFY(QFileInfo(aliasPath()).isExecutable());
+    // In the menu's categories as the installed menu entry.
+    const QString menuEntry = readText(qEnvironmentVariable("ZO_SOURCE_DIR") +
+                                       QStringLiteral("/console/zelvor-ondrel.desktop.in"));
+    QVERIFY(!keyOf(menuEntry, QStringLiteral("Categories")).isEmpty());
+    QCOMPARE(keyOf(entry, QStringLiteral("Categories")),
+             keyOf(menuEntry, QStringLiteral("Categories")));
 }
 
 void TestStartup::desktopEntryQuotesTheProgramPath_data()
@@ -189,6 +229,8 @@ void TestStartup::desktopEntryQuotesTheProgramPath()
     const QByteArray targetBytes = target.toUtf8();
     QVERIFY(createDesktopShortcut(alias.constData(), targetBytes.constData()));
     QCOMPARE(keyOf(readText(aliasPath()), QStringLiteral("Exec")), exec);
+    // A desktop reads it as written.
+    verifyValidEntry(aliasPath());
 }
 
 void TestStartup::desktopEntryRefusesWhatItCannotWrite()
@@ -261,6 +303,7 @@ void TestStartup::firstStartMakesDataDirectoryAliasAndMarker()
                  ? installedProgramPath()
                  : QCoreApplication::applicationFilePath());
     QCOMPARE(keyOf(entry, QStringLiteral("Icon")), QStringLiteral("zelvor-ondrel"));
+    verifyValidEntry(aliasPath());
 }
 
 void TestStartup::aliasIsMadeOncePerUser()
@@ -327,6 +370,9 @@ void TestStartup::screenScaling_data()
     QTest::addColumn<QStringList>("noted");
     // Whether a warning says that the window does not fit even so.
     QTest::addColumn<bool>("tooSmall");
+    // Whether a warning names the user's factor as one that cannot be drawn
+    // (a factor below 1 where Qt draws at 1).
+    QTest::addColumn<bool>("undrawn");
 
     const QSize fullHd(1920, 1080);
     const QSize qhd(2560, 1440);
@@ -335,10 +381,14 @@ void TestStartup::screenScaling_data()
     const QVariant untold;
     const auto row = [](const char* name, const QStringList& environment, int dpi,
                         const QSize& area, qreal factor, bool asks, const QStringList& noted,
-                        const QVariant& frame = QVariant(), bool tooSmall = false) {
+                        const QVariant& frame = QVariant(), bool tooSmall = false,
+                        bool undrawn = false) {
         QTest::newRow(name) << environment << dpi << area << frame << factor << asks << noted
-                            << tooSmall;
+                            << tooSmall << undrawn;
     };
+    // The user's factor below 1 where Qt draws at it; else 1, told.
+    const bool drawsBelowOne = scaleBelowOneIsDrawn();
+    const auto belowOne = [drawsBelowOne](qreal factor) { return drawsBelowOne ? factor : 1.0; };
     row("no desktop", none, 0, QSize(), 1.0, true, none);
     row("ordinary desktop", none, 96, fullHd, 1.0, true, none);
     row("a quarter more stays at one", none, 120, qhd, 1.0, true, none);
@@ -400,15 +450,25 @@ void TestStartup::screenScaling_data()
         {"QT_SCALE_FACTOR"});
     row("the user's scale factor counts at factor one too", {"QT_SCALE_FACTOR=1.5"}, 96,
         QSize(1366, 768), 1.5, true, {"QT_SCALE_FACTOR"}, untold, true);
-    // The user's factor below 1 is the factor set, as it was fitted.
-    row("the user's factor below one", {"QT_SCALE_FACTOR=0.5"}, 96, fullHd, 0.5, true,
-        {"QT_SCALE_FACTOR"});
-    row("the user's 0.58 on a netbook", {"QT_SCALE_FACTOR=0.58"}, 96, QSize(1024, 600), 0.58, true,
-        {"QT_SCALE_FACTOR"});
-    row("the user's 0.75 on a netbook", {"QT_SCALE_FACTOR=0.75"}, 96, QSize(1024, 600), 0.75, true,
-        {"QT_SCALE_FACTOR"});
+    // The user's factor below 1 is the factor set, as it was fitted, where Qt
+    // draws at it; where it does not, the window opens at 1 and may not fit,
+    // and the warnings say so.
+    row("the user's factor below one", {"QT_SCALE_FACTOR=0.5"}, 96, fullHd, belowOne(0.5), true,
+        {"QT_SCALE_FACTOR"}, untold, false, !drawsBelowOne);
+    row("the user's 0.58 on a netbook", {"QT_SCALE_FACTOR=0.58"}, 96, QSize(1024, 600),
+        belowOne(0.58), true, {"QT_SCALE_FACTOR"}, untold, !drawsBelowOne, !drawsBelowOne);
+    row("the user's 0.75 on a netbook", {"QT_SCALE_FACTOR=0.75"}, 96, QSize(1024, 600),
+        belowOne(0.75), true, {"QT_SCALE_FACTOR"}, untold, !drawsBelowOne, !drawsBelowOne);
     row("the user's 0.9 still too large for a netbook", {"QT_SCALE_FACTOR=0.9"}, 96,
-        QSize(1024, 600), 0.9, true, {"QT_SCALE_FACTOR"}, untold, true);
+        QSize(1024, 600), belowOne(0.9), true, {"QT_SCALE_FACTOR"}, untold, true, !drawsBelowOne);
+    row("the user's factor below one with scaling turned off",
+        {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_SCALE_FACTOR=0.58"}, 192, uhd, belowOne(0.58), true,
+        {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR"}, untold, false, !drawsBelowOne);
+    // Times the desktop's factor: 1 or more, drawn as it is.
+    row("the user's half at twice the scale", {"QT_SCALE_FACTOR=0.5"}, 192, uhd, 1.0, true,
+        {"QT_SCALE_FACTOR"});
+    row("the user's 0.58 at twice the scale", {"QT_SCALE_FACTOR=0.58"}, 192, uhd, 1.16, true,
+        {"QT_SCALE_FACTOR"});
     // Endless resolutions count as three times the scale, for the factor as
     // for the title bar (96 pixels at most).
     row("an enormous screen factor", {"QT_SCREEN_SCALE_FACTORS=DP-1=1e308"}, 96, uhd, 3.0, true,
@@ -438,6 +498,7 @@ void TestStartup::screenScaling()
     QFETCH(bool, asksDesktop);
     QFETCH(QStringList, noted);
     QFETCH(bool, tooSmall);
+    QFETCH(bool, undrawn);
 
     // On an X display.
     environment << QStringLiteral("DISPLAY=:0");
@@ -458,8 +519,22 @@ void TestStartup::screenScaling()
         QVERIFY2(notes.contains(variable), qPrintable(notes));
     }
     const QString warnings = plan.warnings.join(QLatin1Char('\n'));
-    QCOMPARE(plan.warnings.size(), tooSmall ? 1 : 0);
+    QCOMPARE(plan.warnings.size(), (tooSmall ? 1 : 0) + (undrawn ? 1 : 0));
+    if (undrawn) {
+        // First, naming the user's own value, and what works instead.
+        const QString given = environment.filter(QStringLiteral("QT_SCALE_FACTOR=")).value(0);
+        QVERIFY2(plan.warnings.first().startsWith(given + QStringLiteral(" cannot be drawn")),
+                 qPrintable(warnings));
+        QVERIFY2(plan.warnings.first().contains(QLatin1String("may not fit")),
+                 qPrintable(warnings));
+        QVERIFY2(plan.warnings.first().contains(QLatin1String("xrandr")), qPrintable(warnings));
+    }
     if (tooSmall) {
+        // At the factor the window opens at.
+        QVERIFY2(warnings.contains(QStringLiteral("%1 x %2 pixels")
+                                       .arg(qRound(1024 * plan.factor))
+                                       .arg(qRound(685 * plan.factor))),
+                 qPrintable(warnings));
         // With the sizes: the work area's among them.
         QVERIFY2(warnings.contains(
                      QStringLiteral("%1 x %2").arg(workArea.width()).arg(workArea.height())),
@@ -528,6 +603,14 @@ void TestStartup::platformAndScaling_data()
     QTest::newRow("Wayland asked for, the user's factor alone")
         << with(plasma, {"QT_QPA_PLATFORM=wayland", "QT_SCALE_FACTOR=1.5"}) << PROGRAM << true
         << wayland << wayland << notForced << notAsked << 1.5;
+    // Below 1 only where Qt draws at such a factor, on every platform.
+    const qreal belowOne = scaleBelowOneIsDrawn() ? 0.58 : 1.0;
+    QTest::newRow("Wayland asked for, the user's factor below one")
+        << with(plasma, {"QT_QPA_PLATFORM=wayland", "QT_SCALE_FACTOR=0.58"}) << PROGRAM << true
+        << wayland << wayland << notForced << notAsked << belowOne;
+    QTest::newRow("-platform offscreen, the user's factor below one")
+        << with(plasma, {"QT_SCALE_FACTOR=0.58"}) << platform("offscreen") << true
+        << QByteArray("offscreen") << QByteArray("offscreen") << notForced << notAsked << belowOne;
     QTest::newRow("-platform wayland") << plasma << platform("wayland") << true << wayland
                                        << wayland << notForced << notAsked << 1.0;
     QTest::newRow("--platform wayland-egl")

@@ -1,5 +1,6 @@
 #include "console/desktopscale.h"
 #include "console/mainwindow.h"
+#include "console/screenscaling.h"
 #include "console/startup.h"
 #include "screens/loginsplashform.h"
 #include "ui_loginsplashform.h"
@@ -8,20 +9,28 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <xcb/xcb.h>
 
 Q_DECLARE_METATYPE(QMargins)
@@ -46,11 +55,21 @@ private slots:
     void frameFromTheWindowManager();
     void displayThatDoesNotAnswer_data();
     void displayThatDoesNotAnswer();
+    void drawingBelowScaleOne_data();
+    void drawingBelowScaleOne();
+    void userFactorBelowOne_data();
+    void userFactorBelowOne();
 };
 
 namespace {
 
 constexpr char AS_PROGRAM[] = "--as-program";
+// The program as main starts it, then a picture of what the X server shows.
+constexpr char AS_PROGRAM_LOOKED_AT[] = "--as-program-looked-at";
+// A bare window of Qt's, with none of the program's plan.
+constexpr char AS_BARE_WINDOW[] = "--as-bare-window";
+// Colours that mark what a picture is looked at for: drawn nowhere else.
+constexpr QRgb PROBE_COLOURS[] = {qRgb(255, 0, 255), qRgb(0, 255, 255)};
 // What the program is told on its standard input once its window is shown:
 // open the About page's privacy-policy link with the desktop's URL opener.
 constexpr char OPEN_LINK[] = "open-link";
@@ -73,6 +92,52 @@ QMap<QString, QString> readReport(const QByteArray& line)
         }
     }
     return report;
+}
+
+// "x,y,w,h" as the reports give a rectangle.
+QString rectText(const QRect& rect)
+{
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+QRect rectOf(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4) {
+        return QRect();
+    }
+    return QRect(parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toInt(),
+                 parts.at(3).toInt());
+}
+
+// Whether two rectangles are the same but for the rounding of their edges
+// to whole pixels at a fractional factor.
+bool nearlySame(const QRect& a, const QRect& b)
+{
+    constexpr int SLACK = 2;
+    return std::abs(a.left() - b.left()) <= SLACK && std::abs(a.top() - b.top()) <= SLACK &&
+           std::abs(a.right() - b.right()) <= SLACK && std::abs(a.bottom() - b.bottom()) <= SLACK;
+}
+
+// The smallest rectangle that holds every pixel of `colour` in `picture`;
+// empty when there is none.
+QRect colourBox(const QImage& picture, QRgb colour)
+{
+    QRect box;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xffffff) == (colour & 0xffffff)) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
 }
 
 // An Xvfb screen for one case, with the desktop's resources set as a desktop
@@ -629,6 +694,253 @@ void TestStartupScreen::displayThatDoesNotAnswer()
 
 namespace {
 
+// The environment of a desktop session on the X display, with none of Qt's
+// variables but `qt` ("NAME=value").
+QProcessEnvironment sessionEnvironment(const QByteArray& display, const QStringList& qt)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QStringList keys = env.keys();
+    for (const QString& key : keys) {
+        if (key.startsWith(QLatin1String("QT_")) || key.startsWith(QLatin1String("XDG_SESSION")) ||
+            key == QLatin1String("XDG_CURRENT_DESKTOP") ||
+            key.startsWith(QLatin1String("WAYLAND_"))) {
+            env.remove(key);
+        }
+    }
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    for (const QString& entry : qt) {
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    }
+    return env;
+}
+
+// What a process of this test reported (its first line), what it wrote on
+// its standard error, and how it ended.
+struct ChildReport {
+    QMap<QString, QString> report;
+    QString errors;
+    bool ended = false;
+    int status = -1;
+};
+
+// Runs this test's program in one of its modes; `whileShown` runs once it
+// has reported and before it is told to end (its standard input closed), for
+// what is asked of the X server while its window is there.
+ChildReport runChild(const QProcessEnvironment& env, const QStringList& arguments,
+                     const std::function<void(const QMap<QString, QString>&)>& whileShown = {})
+{
+    ChildReport child;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!process.waitForStarted(WAIT_MS)) {
+        return child;
+    }
+    while (!process.canReadLine() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(WAIT_MS);
+    }
+    child.report = readReport(process.readLine());
+    if (whileShown && !child.report.isEmpty()) {
+        whileShown(child.report);
+    }
+    process.closeWriteChannel();
+    child.ended = process.waitForFinished(WAIT_MS);
+    child.status = process.exitCode();
+    child.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return child;
+}
+
+} // namespace
+
+void TestStartupScreen::drawingBelowScaleOne_data()
+{
+    QTest::addColumn<QByteArray>("platform");
+    QTest::newRow("X") << QByteArray("xcb");
+    QTest::newRow("offscreen") << QByteArray("offscreen");
+}
+
+// What Qt itself draws in a window whose factor is below 1: at that factor,
+// or at 1 and cut at the window's smaller size. The program's plan keeps such
+// a factor only where it is drawn (scaleBelowOneIsDrawn).
+void TestStartupScreen::drawingBelowScaleOne()
+{
+    QFETCH(QByteArray, platform);
+    XScreen x;
+    QVERIFY(x.start(QSize(1024, 600)));
+    const ChildReport bare = runChild(
+        sessionEnvironment(x.name, {QStringLiteral("QT_QPA_PLATFORM=") + QLatin1String(platform),
+                                    QStringLiteral("QT_SCALE_FACTOR=0.58")}),
+        {QLatin1String(AS_BARE_WINDOW)});
+    QVERIFY2(bare.ended && bare.status == 0, qPrintable(bare.errors));
+    QCOMPARE(bare.report.value(QStringLiteral("platform")), QString::fromLatin1(platform));
+    // The window takes the factor.
+    const qreal ratio = bare.report.value(QStringLiteral("ratio")).toDouble();
+    QVERIFY2(qAbs(ratio - 0.58) < 0.01, qPrintable(QString::number(ratio)));
+    const QRect square = rectOf(bare.report.value(QStringLiteral("square")));
+    const QRect drawn = rectOf(bare.report.value(QStringLiteral("drawn")));
+    const QRect atFactor =
+        QRectF(QPointF(square.topLeft()) * ratio, QSizeF(square.size()) * ratio).toAlignedRect();
+    const bool drawnAtFactor = nearlySame(drawn, atFactor);
+    // At 1: where the window says it is without the factor, cut at the
+    // window's edge.
+    const bool drawnAtOne = !drawn.isEmpty() && drawn.topLeft() == square.topLeft();
+    QVERIFY2(drawnAtFactor != drawnAtOne, qPrintable(QStringLiteral("the square %1 was drawn at %2")
+                                                         .arg(rectText(square), rectText(drawn))));
+    QCOMPARE(drawnAtFactor, scaleBelowOneIsDrawn());
+}
+
+void TestStartupScreen::userFactorBelowOne_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("xftDpi");
+    QTest::addColumn<QString>("factor");
+    // The factor the window is drawn at.
+    QTest::addColumn<qreal>("ratio");
+    // Below 1 where Qt draws at such a factor, else 1.
+    const auto belowOne = [](qreal factor) { return scaleBelowOneIsDrawn() ? factor : 1.0; };
+    QTest::newRow("0.58 on a 1024 x 600 netbook")
+        << QSize(1024, 600) << 96 << QStringLiteral("0.58") << belowOne(0.58);
+    QTest::newRow("0.75 on a 1024 x 600 netbook")
+        << QSize(1024, 600) << 96 << QStringLiteral("0.75") << belowOne(0.75);
+    QTest::newRow("a half on full HD")
+        << QSize(1920, 1080) << 96 << QStringLiteral("0.5") << belowOne(0.5);
+    // Times the desktop's factor it is above 1, a fraction drawn as it is.
+    QTest::newRow("0.58 at twice the scale on QHD")
+        << QSize(2560, 1440) << 192 << QStringLiteral("0.58") << 1.16;
+}
+
+// The program started as main starts it, with the user's QT_SCALE_FACTOR
+// below 1: the login screen's buttons are drawn where the window says they
+// are, inside the window as the X server has it, and a factor that cannot
+// be drawn is told by its value.
+void TestStartupScreen::userFactorBelowOne()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, xftDpi);
+    QFETCH(QString, factor);
+    QFETCH(qreal, ratio);
+    XScreen x;
+    QVERIFY(x.start(screen));
+    x.setResources(QByteArrayLiteral("Xft.dpi:\t") + QByteArray::number(xftDpi) + '\n');
+    QRect window;
+    const ChildReport program = runChild(
+        sessionEnvironment(x.name, {QStringLiteral("QT_SCALE_FACTOR=") + factor}),
+        {QLatin1String(AS_PROGRAM_LOOKED_AT)}, [&x, &window](const QMap<QString, QString>& shown) {
+            window = x.geometryOf(shown.value(QStringLiteral("window")).toUInt());
+        });
+    QVERIFY2(program.ended && program.status == 0, qPrintable(program.errors));
+    const QMap<QString, QString>& report = program.report;
+    QCOMPARE(report.value(QStringLiteral("platform")), QStringLiteral("xcb"));
+    // Qt keeps a factor to about four places.
+    const qreal shownRatio = report.value(QStringLiteral("ratio")).toDouble();
+    QVERIFY2(qAbs(shownRatio - ratio) < 0.001, qPrintable(QString::number(shownRatio)));
+    const QString told = QStringLiteral("QT_SCALE_FACTOR=%1 cannot be drawn").arg(factor);
+    QCOMPARE(program.errors.contains(told), factor.toDouble() * xftDpi / 96 < 1 && ratio == 1.0);
+
+    const QRect onScreen(QPoint(0, 0), screen);
+    for (const QString& probe : {QStringLiteral("about"), QStringLiteral("demo")}) {
+        // Where the window says the button is, in the screen's pixels, and
+        // where its colour is on the screen.
+        const QRect place = rectOf(report.value(probe + QStringLiteral("Place")));
+        const QRect drawn = rectOf(report.value(probe + QStringLiteral("Drawn")));
+        const QString seen = QStringLiteral("%1 placed at %2, drawn at %3 in the window %4")
+                                 .arg(probe, rectText(place), rectText(drawn), rectText(window));
+        // Never a window smaller than what is drawn in it.
+        QVERIFY2(window.contains(place), qPrintable(seen));
+        // Looked at where the screen shows it.
+        QVERIFY2(onScreen.intersects(place), qPrintable(seen));
+        QVERIFY2(nearlySame(drawn, place & onScreen), qPrintable(seen));
+    }
+}
+
+namespace {
+
+// A bare window of Qt's at the factor of the environment, with a square of a
+// colour of its own: reports where the square is and where its pixels are in
+// the window as drawn (on X, as the server has them).
+int runBareWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    window.setAutoFillBackground(true);
+    window.resize(400, 300);
+    QWidget square(&window);
+    QPalette colour = square.palette();
+    colour.setColor(QPalette::Window, QColor(PROBE_COLOURS[0]));
+    square.setPalette(colour);
+    square.setAutoFillBackground(true);
+    square.setGeometry(200, 150, 100, 100);
+    window.move(0, 0);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return 1;
+    }
+    QTest::qWait(300);
+    const QImage drawn = window.screen()->grabWindow(window.winId()).toImage();
+    std::cout << "shown platform=" << QGuiApplication::platformName().toStdString()
+              << " ratio=" << window.devicePixelRatioF()
+              << " square=" << rectText(square.geometry()).toStdString()
+              << " drawn=" << rectText(colourBox(drawn, PROBE_COLOURS[0])).toStdString()
+              << std::endl;
+    return 0;
+}
+
+// The program as main starts it, until its window is shown; then the login
+// screen's About and Demo Mode buttons are filled with colours of their own,
+// and it reports where the window says they are and where the screen shows
+// them, in the screen's pixels.
+int runAsProgramLookedAt(int argc, char** argv)
+{
+    followDesktopScale(argc, argv);
+    QApplication app(argc, argv);
+    prepareApplication();
+    MainWindow window;
+    window.resize(window.minimumSize());
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return 1;
+    }
+    Ui_LoginSplashForm* login = window.loginSplashForm->ui;
+    if (login->stackedWidget->currentWidget() != login->connectPage) {
+        return 2;
+    }
+    // The buttons are at the window's bottom: it is moved so that they are on
+    // a screen that is lower than the window (where it would not fit, it
+    // shows its top).
+    window.move(0, window.screen()->geometry().height() - window.height());
+    const qreal ratio = window.devicePixelRatioF();
+    const std::pair<const char*, QPushButton*> probes[] = {{"about", login->aboutButton2},
+                                                           {"demo", login->demoModeButton}};
+    for (std::size_t i = 0; i < std::size(probes); ++i) {
+        QPushButton* button = probes[i].second;
+        button->setText(QString());
+        button->setStyleSheet(QStringLiteral("background: %1; border: none; border-image: none;")
+                                  .arg(QColor(PROBE_COLOURS[i]).name()));
+    }
+    QTest::qWait(500);
+    const QImage screen = window.screen()->grabWindow(0).toImage();
+    std::cout << "shown platform=" << QGuiApplication::platformName().toStdString()
+              << " window=" << window.winId() << " ratio=" << ratio;
+    for (std::size_t i = 0; i < std::size(probes); ++i) {
+        const QPushButton* button = probes[i].second;
+        const QRect place = QRectF(QPointF(button->mapToGlobal(QPoint(0, 0))) * ratio,
+                                   QSizeF(button->size()) * ratio)
+                                .toAlignedRect();
+        std::cout << ' ' << probes[i].first << "Place=" << rectText(place).toStdString() << ' '
+                  << probes[i].first
+                  << "Drawn=" << rectText(colourBox(screen, PROBE_COLOURS[i])).toStdString();
+    }
+    std::cout << std::endl;
+    // The window stays while the test asks the X server about it.
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
+
 // The program as main starts it, until its window is shown; then it reports
 // the window and waits for its standard input to close.
 int runAsProgram(int argc, char** argv)
@@ -674,6 +986,14 @@ int main(int argc, char* argv[])
         // The program's own command line, without this word.
         argv[1] = argv[0];
         return runAsProgram(argc - 1, argv + 1);
+    }
+    if (argc > 1 && std::strcmp(argv[1], AS_PROGRAM_LOOKED_AT) == 0) {
+        argv[1] = argv[0];
+        return runAsProgramLookedAt(argc - 1, argv + 1);
+    }
+    if (argc > 1 && std::strcmp(argv[1], AS_BARE_WINDOW) == 0) {
+        argv[1] = argv[0];
+        return runBareWindow(argc - 1, argv + 1);
     }
     QCoreApplication app(argc, argv);
     TestStartupScreen test;

@@ -28,6 +28,21 @@ foreach(line "[Desktop Entry]" "Type=Application" "Name=Zelvor Ondrel"
     endif()
 endforeach()
 
+# The desktop reads the menu entry as written: the validator, which the
+# desktops' menu tools follow, has nothing to say of it (it ends with status 0
+# also for what it calls errors).
+find_program(VALIDATOR desktop-file-validate)
+if(NOT VALIDATOR)
+    message(FATAL_ERROR "desktop-file-validate is missing: install the test packages "
+                        "(tools/packages.sh)")
+endif()
+execute_process(
+    COMMAND ${VALIDATOR} ${root}/${DATADIR}/applications/zelvor-ondrel.desktop
+    RESULT_VARIABLE result OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT result EQUAL 0 OR NOT said STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate refuses the menu entry:\n${said}")
+endif()
+
 # The two icons are the picture and its twin, at the sizes of their folders
 # (a PNG's width and height stand in bytes 16 to 23).
 foreach(size 128 256)

@@ -1,16 +1,22 @@
 #include "console/helpdialogform.h"
 #include "console/mainwindow.h"
+#include "database/tavikdatabase.h"
 #include "link/tftppacket.h"
 #include "screens/confirmdatabaserestoreform.h"
+#include "screens/loginsplashform.h"
 #include "ui_helpdialogform.h"
+#include "ui_loginsplashform.h"
 #include "windowfixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <utility>
@@ -42,9 +48,20 @@ private slots:
     void recordNoticeRoads();
 
 private:
+    // The window made anew over the same data directory, as the program's
+    // next start; false when it was not shown.
+    bool startAgain();
+    // The notice of changes kept in a file that `road` ends with, through
+    // that road.
+    void keepChanges(const QString& road);
+
     // The show events of the dialogs underneath and the callbacks, in order;
     // it outlives the window, whose dialogs may still write to it.
     QStringList log;
+    // A home directory of a user's for each case, with the data directory
+    // where the program keeps it there: the messages name its files as the
+    // teacher sees them ("~/.local/share/Zelvor Ondrel/...").
+    std::unique_ptr<QTemporaryDir> home;
 };
 
 namespace {
@@ -75,12 +92,25 @@ void TestMessageDialog::initTestCase()
 void TestMessageDialog::init()
 {
     log.clear();
-    QVERIFY(startWindow());
+    home = std::make_unique<QTemporaryDir>();
+    QVERIFY(home->isValid());
+    qputenv("HOME", home->path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home->path() + QStringLiteral("/.local/share")).toUtf8());
+    window = std::make_unique<MainWindow>();
+    QVERIFY(showWindow());
+}
+
+bool TestMessageDialog::startAgain()
+{
+    window.reset();
+    window = std::make_unique<MainWindow>();
+    return showWindow();
 }
 
 void TestMessageDialog::cleanup()
 {
     stopWindow();
+    home.reset();
 }
 
 void TestMessageDialog::form()
@@ -228,6 +258,8 @@ void TestMessageDialog::unitsReasonFits_data()
     // its lines, none for its width.
     QTest::addColumn<bool>("alone");
     QTest::newRow("a short reason") << QByteArray("disk full") << true << false;
+    QTest::newRow("a short reason that ends with its own mark")
+        << QString::fromUtf8("disk full…").toUtf8() << true << false;
     QTest::newRow("wide letters") << QByteArray("WWWWWW MMMMMM WWWWWW MMMMMM WWWWWW MMMMMM WWWWWW")
                                   << false << false;
     QTest::newRow("one long word")
@@ -266,10 +298,15 @@ void TestMessageDialog::unitsReasonFits()
 
     QLabel* message = help->ui->helpLabel;
     const QString text = message->text();
-    // The whole notice, its end included, and no mark of the reason shown.
-    QVERIFY2(text.startsWith(before) && text.endsWith(after), qPrintable(text));
-    const QString shown = text.mid(before.size(), text.size() - before.size() - after.size());
     const QString sent = QString::fromUtf8(reason);
+    // A reason that ends with "…" (cut short here, or so sent) ends the
+    // sentence with it: the sentence's full stop goes, one mark stays.
+    const QChar mark(0x2026);
+    const QString end = !after.isEmpty() && (!whole || sent.endsWith(mark)) ? after.mid(1) : after;
+    QVERIFY2(!text.contains(QString(mark) + QLatin1Char('.')), qPrintable(text));
+    // The whole notice, its end included, and no mark of the reason shown.
+    QVERIFY2(text.startsWith(before) && text.endsWith(end), qPrintable(text));
+    const QString shown = text.mid(before.size(), text.size() - before.size() - end.size());
     if (whole) {
         QCOMPARE(shown, sent);
     } else {
@@ -305,54 +342,130 @@ void TestMessageDialog::noticesFit_data()
     // Not a notice of the unit's copy but the restore's refusal for this
     // cause, of a file whose name is longer than the message has room for.
     QTest::addColumn<QString>("restoreCause");
+    // For a notice of changes kept in a file (trouble 0): the road that
+    // keeps them.
+    QTest::addColumn<QString>("road");
     using Refusal = BackupCheck::Refusal;
     const QString none;
-    QTest::newRow("disk full") << int(MainWindow::DiskFull) << none << Refusal::None << none;
-    QTest::newRow("copy refused") << int(MainWindow::CopyRefused) << none << Refusal::None << none;
-    QTest::newRow("unit silent") << int(MainWindow::UnitSilent) << none << Refusal::None << none;
-    QTest::newRow("keep failed") << int(MainWindow::KeepFailed) << none << Refusal::None << none;
-    QTest::newRow("unit refused") << int(MainWindow::UnitRefused) << none << Refusal::None << none;
-    QTest::newRow("change not noted as unsent")
-        << int(MainWindow::RecordNotNoted) << none << Refusal::None << none;
-    QTest::newRow("not taken: the disk is full")
-        << int(MainWindow::TakeFailed) << QStringLiteral("the disk is full") << Refusal::None
-        << none;
-    QTest::newRow("not taken: its file could not be written")
-        << int(MainWindow::TakeFailed) << QStringLiteral("its file could not be written")
-        << Refusal::None << none;
+    const auto trouble = [&none](const char* name, MainWindow::ExportTrouble kind,
+                                 const QString& cause = QString(),
+                                 Refusal refusal = Refusal::None) {
+        QTest::newRow(name) << int(kind) << cause << refusal << none << none;
+    };
+    trouble("disk full", MainWindow::DiskFull);
+    trouble("copy refused", MainWindow::CopyRefused);
+    trouble("unit silent", MainWindow::UnitSilent);
+    trouble("keep failed", MainWindow::KeepFailed);
+    trouble("unit refused", MainWindow::UnitRefused);
+    trouble("change not noted as unsent", MainWindow::RecordNotNoted);
+    trouble("not taken: the disk is full", MainWindow::TakeFailed,
+            QStringLiteral("the disk is full"));
+    trouble("not taken: its file could not be written", MainWindow::TakeFailed,
+            QStringLiteral("its file could not be written"));
     for (const auto& [name, refusal] :
-         {std::pair<const char*, Refusal>{"another version", Refusal::OtherVersion},
-          {"no teacher", Refusal::NoTeacher},
-          {"damaged", Refusal::Damaged},
-          {"not a database", Refusal::NotADatabase}}) {
-        QTest::newRow(qPrintable(QStringLiteral("unit's copy not used: %1").arg(name)))
-            << int(MainWindow::UnitCopyUnusable) << none << refusal << none;
+         {std::pair<const char*, Refusal>{"unit's copy not used: another version",
+                                          Refusal::OtherVersion},
+          {"unit's copy not used: no teacher", Refusal::NoTeacher},
+          {"unit's copy not used: damaged", Refusal::Damaged},
+          {"unit's copy not used: not a database", Refusal::NotADatabase}}) {
+        trouble(name, MainWindow::UnitCopyUnusable, none, refusal);
+    }
+    for (const char* road : {"another computer's copy taken", "the unit's copy taken to be safe",
+                             "a database that could not be opened", "demo mode that did not end",
+                             "demo mode's database not put back", "a factory reset in demo mode"}) {
+        QTest::newRow(qPrintable(QStringLiteral("kept: %1").arg(QLatin1String(road))))
+            << 0 << none << Refusal::None << none << QString::fromLatin1(road);
     }
     for (const Refusal refusal : {Refusal::Unreadable, Refusal::NotADatabase, Refusal::OtherVersion,
                                   Refusal::NoTeacher, Refusal::Damaged}) {
         BackupCheck check;
         check.refusal = refusal;
         QTest::newRow(qPrintable(QStringLiteral("restore refused: %1").arg(check.teacherText())))
-            << -1 << none << Refusal::None << check.teacherText();
+            << -1 << none << Refusal::None << check.teacherText() << none;
     }
     QTest::newRow("restore refused: its log beside it")
         << -1 << none << Refusal::None
-        << ConfirmDatabaseRestoreForm::sideFileCause(QStringLiteral("/backups/school.db-wal"));
+        << ConfirmDatabaseRestoreForm::sideFileCause(QStringLiteral("/backups/school.db-wal"))
+        << none;
     QTest::newRow("restore refused: a journal beside it")
         << -1 << none << Refusal::None
-        << ConfirmDatabaseRestoreForm::sideFileCause(QStringLiteral("/backups/school.db-journal"));
+        << ConfirmDatabaseRestoreForm::sideFileCause(QStringLiteral("/backups/school.db-journal"))
+        << none;
     QTest::newRow("restore refused: not a file")
-        << -1 << none << Refusal::None << ConfirmDatabaseRestoreForm::notAFileCause();
+        << -1 << none << Refusal::None << ConfirmDatabaseRestoreForm::notAFileCause() << none;
 }
 
-// Each notice of the unit's copy, and each refusal of a restore, whole within the
-// message dialog.
+void TestMessageDialog::keepChanges(const QString& road)
+{
+    // A change the unit lacks, as each of these roads finds it.
+    window->unsentChanges.noteChange();
+    const QString dataDirectory =
+        QFileInfo(TavikDatabase::getDBPath(QStringLiteral("ondrel.db"))).path();
+    const QString keptForDemo =
+        QDir(dataDirectory).filePath(QStringLiteral("ondrel-before-demo.db"));
+    // The database kept for demo mode damaged in place, so that it cannot be
+    // put back.
+    const auto damageKeptForDemo = [&keptForDemo] {
+        QFile file(keptForDemo);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(QByteArray(1024, 'x')), qint64(1024));
+    };
+    LoginSplashForm* login = window->loginSplashForm;
+    if (road.contains(QLatin1String("copy taken"))) {
+        // The unit's copy at a pairing, another console's as far as the
+        // record can tell, or one the record cannot place.
+        if (road.startsWith(QLatin1String("another"))) {
+            window->unsentChanges.noteTaken({0x1111, 4096});
+            window->unsentChanges.noteChange();
+        }
+        const QString copy = home->filePath(QStringLiteral("unit-copy.db"));
+        QVERIFY(window->db->backupDatabaseToFile(copy));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        window->importTimer = new QTimer(window.get());
+        window->settleUnitDatabase({0x5eed, 4096}, file.readAll());
+    } else if (road.startsWith(QLatin1String("a database that could not"))) {
+        // The next start finds no database of this program's in its file.
+        window.reset();
+        const QString database = QDir(dataDirectory).filePath(QStringLiteral("ondrel.db"));
+        for (const QString& log : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(database + log);
+        }
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(QByteArray(4096, 'x')), qint64(4096));
+        file.close();
+        QVERIFY(startAgain());
+    } else {
+        // Demo Mode chosen with the change unsent: the database is kept.
+        login->ui->demoModeButton->click();
+        QVERIFY(QFileInfo::exists(keptForDemo));
+        if (road.startsWith(QLatin1String("demo mode that did not end"))) {
+            // The program ended in demo mode; its next start cannot put the
+            // kept database back.
+            window.reset();
+            damageKeptForDemo();
+            QVERIFY(startAgain());
+        } else if (road.startsWith(QLatin1String("demo mode's database"))) {
+            damageKeptForDemo();
+            login->ui->exitDemoModeButton->click();
+        } else {
+            QVERIFY(window->factoryReset());
+        }
+    }
+}
+
+// Each notice of the unit's copy and of changes kept in a file, as its road
+// gives it, and each refusal of a restore, whole within the message dialog at the smallest window,
+// its last line above the rule over OK by the dialog's margin (the same cases run at twice the
+// scale as tst_messagedialog2x).
 void TestMessageDialog::noticesFit()
 {
     QFETCH(int, trouble);
     QFETCH(QString, cause);
     QFETCH(BackupCheck::Refusal, refusal);
     QFETCH(QString, restoreCause);
+    QFETCH(QString, road);
     if (!restoreCause.isEmpty()) {
         window->showSimpleDialog(
             QStringLiteral("Restore Refused"),
@@ -361,25 +474,47 @@ void TestMessageDialog::noticesFit()
                                "concert, Tuesday 3 March, second copy from the staff room.db"),
                 restoreCause),
             [] {});
-    } else {
+    } else if (trouble != 0) {
         // What an export's trouble is told of: a change not yet on the unit.
         window->unsentChanges.noteChange();
         window->takeFailedCause = cause;
         window->unitCopyRefusal = refusal;
         window->unitRefusalReason = QStringLiteral("disk full");
         window->reportExportTrouble(MainWindow::ExportTrouble(trouble));
+    } else {
+        keepChanges(road);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
     }
+    window->resize(window->minimumSize());
     HelpDialogForm* help = window->helpDialogForm;
     QTRY_VERIFY(help->isVisible());
+    if (trouble == 0) {
+        QCOMPARE(help->ui->label_2->text(), QStringLiteral("Changes Kept in a File"));
+        QVERIFY2(help->ui->helpLabel->text().contains(QStringLiteral("~/\u200b.local/")),
+                 qPrintable(help->ui->helpLabel->text()));
+    }
 
     QLabel* message = help->ui->helpLabel;
-    QVERIFY2(message->height() >= message->heightForWidth(message->width()),
-             qPrintable(QStringLiteral("%1 < %2: %3")
-                            .arg(message->height())
-                            .arg(message->heightForWidth(message->width()))
-                            .arg(message->text())));
+    const QString text = message->text();
+    const int lines = message->heightForWidth(message->width());
+    QVERIFY2(message->height() >= lines,
+             qPrintable(QStringLiteral("%1 < %2: %3").arg(message->height()).arg(lines).arg(text)));
     const QRect inside = message->geometry().translated(message->parentWidget()->mapTo(help, {}));
     QVERIFY(QRect(QPoint(0, 0), help->size()).contains(inside));
+    // The lines as the label draws them, centred in its height, end above
+    // the rule (the top border of OK's frame) by the margin the text has at
+    // its sides.
+    const int lastLine = inside.top() + (inside.height() + lines) / 2;
+    const int rule = help->ui->buttonFrame->mapTo(help, QPoint(0, 0)).y();
+    const int margin = help->ui->topFrame->layout()->contentsMargins().left();
+    QVERIFY2(margin > 0, qPrintable(QString::number(margin)));
+    QVERIFY2(rule - lastLine >= margin,
+             qPrintable(QStringLiteral("the last line ends %1 px above the rule, not %2: %3")
+                            .arg(rule - lastLine)
+                            .arg(margin)
+                            .arg(text)));
 }
 
 void TestMessageDialog::recordNoticeRoads_data()
@@ -404,7 +539,7 @@ void TestMessageDialog::recordNoticeRoads()
     constexpr char NOT_ON_UNIT[] = "Not Yet on the Teacher Unit";
     // The record in a folder that is not there: it cannot be stored, and
     // there is nothing to overwrite, as on a full disk without one.
-    const QString folder = data->filePath(QStringLiteral("gone"));
+    const QString folder = home->filePath(QStringLiteral("gone"));
     MainWindow* w = window.get();
     const auto breakRecord = [w, folder] {
         w->unsentChanges = UnsentChanges(folder + QStringLiteral("/record"));

@@ -330,8 +330,7 @@ int main(int argc, char* argv[])
     ok->click();
     window.tellKeptChanges(
         QStringLiteral("The Teacher Unit's copy is now in use. To be safe, "
-                       "this computer's database with your unsent changes "
-                       "was kept in"),
+                       "your unsent changes are kept in"),
         TavikDatabase::datedFilePath(TavikDatabase::getDBPath(QStringLiteral("ondrel-unsent-"))));
     save(QStringLiteral("changes-kept-to-be-safe"));
     ok->click();
