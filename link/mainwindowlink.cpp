@@ -277,11 +277,14 @@ void MainWindow::confirmPairing(const tavik_state& unit)
             importDatabaseFromTU();
             importTimer->start(IMPORT_RETRY_MS);
         }
-    } else if (!loginSplashForm->isVisible() && importTimer == nullptr && !demoMode) {
+    } else if (!loginSplashForm->isVisible() && importTimer == nullptr && !demoMode &&
+               !importWaitsForPairing) {
         // Paired again while a class runs: no import comes (the unit's copy
         // is not taken over a class in use), so this database stays the one
         // the unit is to get. Not in demo mode, whose class is no teacher's
-        // work: once it ends, the unit's copy is looked at first.
+        // work: once it ends, the unit's copy is looked at first. Nor over a
+        // unit copy that this program cannot use, which a class taught on
+        // this computer's database since must never go over.
         unitCopySettled = true;
     }
 

@@ -289,10 +289,18 @@ void received(MainWindow& window, const TftpPacket& packet, int size, const QHos
     window.settleUnitDatabase(stamp, file);
 }
 
+// The login screen offers the teachers of the database in use.
+void showTeachers(MainWindow& window)
+{
+    window.loginSplashForm->refreshTeachers();
+    window.loginSplashForm->ui->stackedWidget->setCurrentWidget(
+        window.loginSplashForm->ui->teacherPage);
+    window.loginSplashForm->showEvent(nullptr);
+}
+
 // The login screen goes on after an import, whichever database it left.
 void finishImport(MainWindow& window)
 {
-    window.loginSplashForm->refreshTeachers();
     delete window.importTimer;
     window.importTimer = nullptr;
     // What was told of the unit's copy not taken is over.
@@ -300,9 +308,7 @@ void finishImport(MainWindow& window)
     // Not while the unit names another controller: that one may change
     // the unit's copy before this computer sends anything.
     window.unitCopySettled = !window.unitNamesOtherController;
-    window.loginSplashForm->ui->stackedWidget->setCurrentWidget(
-        window.loginSplashForm->ui->teacherPage);
-    window.loginSplashForm->showEvent(nullptr);
+    showTeachers(window);
 }
 
 // This computer's database as a file of the data directory that the About
@@ -642,6 +648,12 @@ void MainWindow::refuseUnitCopy(const BackupCheck& check)
     // told again.
     unitCopyRefusal = check.refusal;
     reportExportTrouble(UnitCopyUnusable);
+    if (!unitNamesOtherController) {
+        // The unit serves this computer: the lesson goes on with this
+        // computer's database, whose changes stay here (the record keeps
+        // them; nothing goes over the unit's copy while it is not settled).
+        showTeachers(*this);
+    }
 }
 
 void MainWindow::handleTFTP()

@@ -35,17 +35,17 @@ QString unusableText(BackupCheck::Refusal refusal)
 {
     switch (refusal) {
     case BackupCheck::Refusal::OtherVersion:
-        return QStringLiteral("it is from another version, perhaps a newer one");
+        return QStringLiteral("from another version, perhaps newer");
     case BackupCheck::Refusal::NoTeacher:
-        return QStringLiteral("it holds no teacher");
+        return QStringLiteral("without a teacher");
     case BackupCheck::Refusal::Damaged:
-        return QStringLiteral("it is damaged");
+        return QStringLiteral("damaged");
     case BackupCheck::Refusal::NotADatabase:
     case BackupCheck::Refusal::Unreadable:
     case BackupCheck::Refusal::None:
         break;
     }
-    return QStringLiteral("it is not a database of this program");
+    return QStringLiteral("not a database of this program");
 }
 
 // A path as a message shows it: the home folder as "~", and free to break
@@ -103,8 +103,8 @@ QString troubleText(MainWindow::ExportTrouble trouble, const QString& takeFailed
                               "stays in use and is not sent; it is tried again.")
             .arg(takeFailedCause);
     case MainWindow::UnitCopyUnusable:
-        return QStringLiteral("The unit holds a database this version cannot use: %1. Yours "
-                              "stays in use; nothing goes over it.")
+        return QStringLiteral("This version cannot use the unit's database: it is %1. Yours "
+                              "stays in use with your changes; nothing goes over it.")
             .arg(unusableText(unitCopyRefusal));
     case MainWindow::RecordNotNoted:
         return QStringLiteral("Your change is in this computer's database but could not be "

@@ -1,10 +1,12 @@
 #include "classroom.h"
+#include "console/helpdialogform.h"
 #include "console/mainwindow.h"
 #include "database/tavikdatabase.h"
 #include "databasefiles.h"
 #include "screens/loginsplashform.h"
 #include "screens/roomlayoutwizardform.h"
 #include "testfiles.h"
+#include "ui_helpdialogform.h"
 #include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_roomlayoutwizardform.h"
@@ -35,6 +37,8 @@ private slots:
     void firstRunFromAnImageWithoutStations();
     void takeOverDuringTheFirstRun();
     void classClickRouting();
+    void unusableUnitCopy_data();
+    void unusableUnitCopy();
 
 private:
     int unitCount(const QString& key) { return unit->status(key).toInt(); }
@@ -59,6 +63,7 @@ namespace {
 constexpr int PAIRING_WAIT_MS = 15000;
 constexpr int IMPORT_WAIT_MS = 20000;
 constexpr char SCHOOL_TEACHER[] = "Ms Ana Kovač";
+constexpr char UNUSABLE_TITLE[] = "Teacher Unit's Copy Not Used";
 
 } // namespace
 
@@ -264,6 +269,63 @@ void TestLoginUnit::classClickRouting()
     const tavik_state record = lastRecordOfTheUnit();
     QCOMPARE(routingBytes(record), lecture);
     QCOMPARE(record.classSplit.get(), 1u);
+}
+
+void TestLoginUnit::unusableUnitCopy_data()
+{
+    QTest::addColumn<bool>("servesAnother");
+    QTest::newRow("the unit free") << false;
+    QTest::newRow("the unit first serving another console") << true;
+}
+
+void TestLoginUnit::unusableUnitCopy()
+{
+    QFETCH(bool, servesAnother);
+    // A station here, so that no room set-up opens; the unit holds the copy
+    // of a newer program.
+    window->db->addStudentBox(1, 32, 16, 1);
+    const QString newer = file(QStringLiteral("newer.db"));
+    QVERIFY(writeDatabaseFile(newer, version12Schema() + schoolRows(), 13));
+    QStringList options{QStringLiteral("--image"), newer};
+    if (servesAnother) {
+        options << QStringLiteral("--serve") << QStringLiteral("addr2") << QStringLiteral("--adopt")
+                << QStringLiteral("takeover");
+    }
+    QVERIFY(unit->start(options));
+    if (servesAnother) {
+        QTRY_COMPARE_WITH_TIMEOUT(page(), login()->ui->logoutOtherTeacherPage, PAIRING_WAIT_MS);
+        login()->ui->logoutOtherTeacherButton->click();
+    }
+
+    // Told, and this computer's teachers offered: the unit serves this
+    // computer, whose database stays in use.
+    HelpDialogForm* message = window->helpDialogForm;
+    QTRY_VERIFY_WITH_TIMEOUT(message->isVisible() &&
+                                 message->ui->label_2->text() == QLatin1String(UNUSABLE_TITLE),
+                             IMPORT_WAIT_MS);
+    QCOMPARE(page(), login()->ui->teacherPage);
+    QCOMPARE(teacherNames(), QStringList{QStringLiteral("Default Teacher")});
+    message->ui->okButton->click();
+    QCOMPARE(page(), login()->ui->teacherPage);
+    QVERIFY(!window->unitNamesOtherController);
+
+    // A class taught on it; its changes stay here, and nothing goes over
+    // the unit's copy, whatever exports.
+    QVERIFY(room::logInByName(*window, QStringLiteral("Default Teacher"),
+                              QStringLiteral("Default Class")));
+    window->db->addTeacher(QStringLiteral("Mr Taught Here"));
+    QVERIFY(window->unsentChanges.isUnsent());
+    QVERIFY(window->exportDatabaseToTU());
+    const int received = unitCount(QStringLiteral("received"));
+    QTRY_VERIFY_WITH_TIMEOUT(unitCount(QStringLiteral("received")) >= received + 4,
+                             PAIRING_WAIT_MS);
+    QVERIFY(!window->unitCopySettled);
+    QVERIFY(window->exportDatabaseToTU());
+    QTest::qWait(1500);
+    QCOMPARE(unit->status(QStringLiteral("writes")), QStringLiteral("0"));
+    QVERIFY(window->unsentChanges.isUnsent());
+    QVERIFY(teacherNames().contains(QStringLiteral("Mr Taught Here")));
+    QVERIFY(message->isHidden());
 }
 
 QTEST_MAIN(TestLoginUnit)

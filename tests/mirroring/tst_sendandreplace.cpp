@@ -233,9 +233,10 @@ void TestSendAndReplace::unusableUnitCopy()
         messageShows(QLatin1String(UNUSABLE_TITLE), QStringLiteral("another version")),
         IMPORT_WAIT_MS);
     QVERIFY(!messageShows(QLatin1String(UNUSABLE_TITLE), QStringLiteral("Another computer")));
-    // Nothing taken, the import not finished, nothing sent over it.
+    // Nothing taken, the import not finished, nothing sent over it; this
+    // computer's teachers offered, as its database stays in use.
     LoginSplashForm* login = window->loginSplashForm;
-    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->connectPage);
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->teacherPage);
     QCOMPARE(teacherNames(), teachers);
     QCOMPARE(window->unsentChanges.isUnsent(), unsent);
     QVERIFY(!window->unitCopySettled);
