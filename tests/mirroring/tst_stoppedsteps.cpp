@@ -1,4 +1,5 @@
 #include "link/unsentchanges.h"
+#include "readonlyfile.h"
 #include "screens/confirmfactoryresetform.h"
 #include "ui_confirmfactoryresetform.h"
 #include "unsentfixture.h"
@@ -22,6 +23,7 @@ private slots:
 
     void importStoppedAtEachStep_data();
     void importStoppedAtEachStep();
+    void importWithARecordThatCannotBeWritten();
     void demoResetStoppedAtEachStep_data();
     void demoResetStoppedAtEachStep();
 
@@ -163,6 +165,45 @@ void TestStoppedSteps::importStoppedAtEachStep()
     QCOMPARE(writes(), QStringLiteral("0"));
     QVERIFY(!window->unsentChanges.isUnsent());
     QVERIFY(filesLike(QStringLiteral("ondrel.db.import")).isEmpty() || stop == "move");
+}
+
+void TestStoppedSteps::importWithARecordThatCannotBeWritten()
+{
+    const QString school = makeSchool();
+    const QString other =
+        makeUnitDatabase(QLatin1String(OTHER_TEACHER), QStringLiteral("other.db"));
+    QVERIFY(startWithUnit(school));
+    QVERIFY(makeUnsentChange(QLatin1String(UNSENT_TEACHER)));
+    QVERIFY(unit->commandOk(QStringLiteral("load ") + other));
+    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+
+    // The record says the change is unsent, and can say nothing more: the
+    // import must not move the unit's copy in while the record cannot name
+    // the file that would then hold the change. Stopped after the move, the
+    // next start would take the unit's copy for this computer's changes.
+    auto locked = std::make_unique<ReadOnlyFile>(window->unsentChanges.path());
+    QVERIFY2(locked->isReadOnly(), qPrintable(locked->failure()));
+    bool stopped = false;
+    stopBefore(QStringLiteral("open"), &stopped);
+    LoginSplashForm* login = window->loginSplashForm;
+    login->ui->aboutButton->click();
+    login->ui->aboutDoneButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        stopped || messageShows(QLatin1String(NOTICE_TITLE), QStringLiteral("not taken yet")),
+        IMPORT_WAIT_MS);
+    QVERIFY(!stopped);
+    QVERIFY(teacherNames().contains(QLatin1String(UNSENT_TEACHER)));
+    QVERIFY(keptFiles().isEmpty());
+
+    // Stopped here all the same, and started again once the record can be
+    // written: the change is kept and named at the next import.
+    locked.reset();
+    killAndStart();
+    QTRY_VERIFY_WITH_TIMEOUT(importLanded(), IMPORT_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(!namedFile().isEmpty(), IMPORT_WAIT_MS);
+    QVERIFY2(teachersIn(namedFile()).contains(QLatin1String(UNSENT_TEACHER)),
+             qPrintable(namedFile()));
+    QVERIFY(teacherNames().contains(QLatin1String(OTHER_TEACHER)));
 }
 
 void TestStoppedSteps::demoResetStoppedAtEachStep_data()

@@ -491,7 +491,14 @@ void TestUnsentSafety::failedReplacementIsNotCountedTaken()
     // unit's copy, or a later change would send it over the unit's copy as
     // the newer one.
     QTRY_VERIFY_WITH_TIMEOUT(window->helpDialogForm->isVisible(), IMPORT_WAIT_MS);
-    QVERIFY(!importLanded());
+    if (fault == QLatin1String("write")) {
+        QVERIFY(!importLanded());
+    } else {
+        // A copy this program cannot use: this computer's teachers are on
+        // offer, and the copy is looked at again at the next pairing only.
+        QVERIFY(window->importWaitsForPairing);
+    }
+    QVERIFY(!window->unitCopySettled);
     QVERIFY(!window->databaseSendRule().allows());
     QVERIFY(!teacherNames().contains(QLatin1String(SCHOOL_TEACHER)));
     QVERIFY(!window->unsentChanges.isUnsent());

@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include <sys/mount.h>
+// The header defines the file system's block size as a macro, which would
+// stand in for the transfer packets' constant of that name in whatever is
+// included after it.
+#undef BLOCK_SIZE
 
 // A file that nobody can write while this exists, root included (the tests
 // run as root in CI, for whom permissions are no obstacle): the file mounted
