@@ -300,8 +300,7 @@ void finishImport(MainWindow& window)
     // Not while the unit names another controller: that one may change
     // the unit's copy before this computer sends anything.
     window.unitCopySettled = !window.unitNamesOtherController;
-    window.loginSplashForm->ui->stackedWidget->setCurrentWidget(
-        window.loginSplashForm->ui->teacherPage);
+    window.loginSplashForm->showPageByProgram(window.loginSplashForm->ui->teacherPage);
     window.loginSplashForm->showEvent(nullptr);
 }
 
