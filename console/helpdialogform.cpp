@@ -87,13 +87,16 @@ void HelpDialogForm::hideEvent(QHideEvent* event)
 {
     // Left with OK, the hide would hand the focus on to the next button of
     // the window: on the login screen, that of a page the teacher may not
-    // have chosen ("Logout Other Teacher").
-    QWidget* focus = QApplication::focusWidget();
+    // have chosen ("Logout Other Teacher"). The window's own focus, also
+    // while it is not active: activated again, it would give a focus that is
+    // gone to its first button.
+    const QWidget* focus = window()->focusWidget();
     if (!event->spontaneous() && focus != nullptr && isAncestorOf(focus)) {
         if (focusBefore != nullptr && focusBefore->isVisible() && focusBefore->isEnabled()) {
             focusBefore->setFocus(Qt::OtherFocusReason);
         } else {
-            focus->clearFocus();
+            // Nothing to go back to: the window itself, which takes no key.
+            window()->setFocus(Qt::OtherFocusReason);
         }
     }
     QWidget::hideEvent(event);
