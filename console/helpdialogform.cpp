@@ -4,6 +4,8 @@
 #include "link/tftppacket.h"
 #include "ui_helpdialogform.h"
 
+#include <QApplication>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QTextLayout>
@@ -12,6 +14,11 @@
 HelpDialogForm::HelpDialogForm(QWidget* parent) : QWidget(parent), ui(new Ui_HelpDialogForm)
 {
     ui->setupUi(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now != nullptr && isAncestorOf(now) && (old == nullptr || !isAncestorOf(old))) {
+            focusBefore = old;
+        }
+    });
 }
 
 HelpDialogForm::~HelpDialogForm()
@@ -77,6 +84,25 @@ bool HelpDialogForm::fits(const QString& text)
     }
     lines.endLayout();
     return narrow && label->heightForWidth(label->width()) <= label->height();
+}
+
+void HelpDialogForm::hideEvent(QHideEvent* event)
+{
+    // Left with OK, the hide would hand the focus on to the next button of
+    // the window: on the login screen, that of a page the teacher may not
+    // have chosen ("Logout Other Teacher"). The window's own focus, also
+    // while it is not active: activated again, it would give a focus that is
+    // gone to its first button.
+    const QWidget* focus = window()->focusWidget();
+    if (!event->spontaneous() && focus != nullptr && isAncestorOf(focus)) {
+        if (focusBefore != nullptr && focusBefore->isVisible() && focusBefore->isEnabled()) {
+            focusBefore->setFocus(Qt::OtherFocusReason);
+        } else {
+            // Nothing to go back to: the window itself, which takes no key.
+            window()->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    QWidget::hideEvent(event);
 }
 
 void HelpDialogForm::on_okButton_clicked()

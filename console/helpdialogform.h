@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -28,6 +29,12 @@ public:
     // from outside, for a message that gives it.
     static QString outside(const QString& text);
 
+protected:
+    // The message takes no keyboard focus as it comes up; once it goes, a
+    // focus it took (OK clicked or tabbed to) goes back where it came from,
+    // not on to whatever button comes next in the window.
+    void hideEvent(QHideEvent* event) override;
+
 private slots:
     void on_okButton_clicked();
 
@@ -39,4 +46,8 @@ private:
 public:
     Ui_HelpDialogForm* ui = nullptr;
     std::function<void()> callback;
+
+private:
+    // Where the keyboard focus came from when it last came to the message.
+    QPointer<QWidget> focusBefore;
 };

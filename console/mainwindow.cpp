@@ -123,8 +123,7 @@ MainWindow::MainWindow(QWidget* parent, QUdpSocket* boundControlSocket)
     ui->groupPresetFrame->hide();
     loginSplashForm = new LoginSplashForm(this);
     loginSplashForm->ui->outerFrame->installEventFilter(this);
-    loginSplashForm->show();
-    loginSplashForm->raise();
+    loginSplashForm->showPageByProgram(loginSplashForm->ui->connectPage);
     loginAddTeacherForm = new LoginAddTeacherForm(this);
     loginAddTeacherForm->hide();
     loginAddClassForm = new LoginAddClassForm(this);

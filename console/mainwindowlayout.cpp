@@ -200,7 +200,7 @@ void MainWindow::on_stationAssignmentDoneButton_clicked()
     on_doneButton_clicked();
 }
 
-void MainWindow::keepSetupEditsOnLinkLoss()
+void MainWindow::keepSetupEditsOnLinkLoss(LinkLoss why)
 {
     // The footer tells the modes apart: the title bar shows the room-setup
     // page during the first run's wizard too.
@@ -213,30 +213,31 @@ void MainWindow::keepSetupEditsOnLinkLoss()
     // drop every tile moved and name typed.
     const bool stored = room ? saveStations() : storeStationNames();
     const QString className = db->getClass(classId).first.name;
+    const bool takenOver = why == LinkLoss::TakenOver;
+    const char* const road = takenOver ? "take-over:" : "pairing timeout:";
+    const char* const edits = room ? "the room layout" : "the student names";
     keptSetupTitle = QString::fromLatin1(room ? LAYOUT_NOT_SAVED_TITLE : NAMES_NOT_SAVED_TITLE);
+    const QString cause = takenOver ? QStringLiteral("Another teacher took over the Teacher Unit")
+                                    : QStringLiteral("The link to the Teacher Unit was lost");
     if (stored) {
-        qInfo() << "pairing timeout:" << (room ? "the room layout" : "the student names")
-                << "kept; the copy for the unit waits for it";
+        qInfo() << road << edits << "kept; the copy for the unit waits for it";
         // As after Done: the copy goes to the unit once one serves this
-        // computer again.
+        // computer again (and the unit's copy has been looked at), or is
+        // kept in a file if another console changed that one meanwhile.
         exportDatabaseToTU();
-        keptSetupText = (room ? QStringLiteral("The link to the Teacher Unit was lost. The "
-                                               "stations of \u201c%1\u201d were kept where you "
-                                               "moved them.")
-                              : QStringLiteral("The link to the Teacher Unit was lost. The names "
-                                               "typed for \u201c%1\u201d were kept."))
-                            .arg(className);
+        keptSetupText = (room ? QStringLiteral("%1. The stations of \u201c%2\u201d were kept "
+                                               "where you moved them.")
+                              : QStringLiteral("%1. The names typed for \u201c%2\u201d were "
+                                               "kept."))
+                            .arg(cause, className);
         return;
     }
-    qWarning() << "pairing timeout:" << (room ? "the room layout" : "the student names")
-               << "could not be stored and are lost";
-    keptSetupText = (room ? QStringLiteral("The link to the Teacher Unit was lost, and the room "
-                                           "of \u201c%1\u201d could not be saved. Please lay "
-                                           "it out again.")
-                          : QStringLiteral("The link to the Teacher Unit was lost, and the names "
-                                           "typed for \u201c%1\u201d could not be saved. Please "
-                                           "type them again."))
-                        .arg(className);
+    qWarning() << road << edits << "could not be stored and are lost";
+    keptSetupText = (room ? QStringLiteral("%1, and the room of \u201c%2\u201d could not be "
+                                           "saved. Please lay it out again.")
+                          : QStringLiteral("%1, and the names typed for \u201c%2\u201d could "
+                                           "not be saved. Please type them again."))
+                        .arg(cause, className);
 }
 
 void MainWindow::tellKeptSetupEdits()

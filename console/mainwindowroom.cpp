@@ -5,6 +5,7 @@
 #include "console/studentframe.h"
 #include "database/tavikdatabaseinterface.h"
 #include "screens/loginsplashform.h"
+#include "ui_loginsplashform.h"
 #include "ui_mainwindow.h"
 #include "ui_studentbox.h"
 
@@ -221,8 +222,22 @@ void MainWindow::logoutTeacher()
     clearAllYellowStatus();
     ui->groupPresetNameLabel->setText(QString());
     on_practiceModeButton_clicked();
-    loginSplashForm->show();
-    loginSplashForm->raise();
+    loginSplashForm->raiseOverRoom();
     mixerStateChanged();
     on_doneButton_clicked();
+}
+
+void MainWindow::logoutByLink(LinkLoss why)
+{
+    const Ui_LoginSplashForm* login = loginSplashForm->ui;
+    QWidget* page = why == LinkLoss::TakenOver ||
+                            login->stackedWidget->currentWidget() == login->logoutOtherTeacherPage
+                        ? login->logoutOtherTeacherPage
+                        : login->connectPage;
+    // While the room still shows the mode: the tiles it reads are the
+    // visible ones.
+    keepSetupEditsOnLinkLoss(why);
+    // The page before the log-out's show, whose first-run check reads it.
+    loginSplashForm->showPageByProgram(page);
+    logoutTeacher();
 }

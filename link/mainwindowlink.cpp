@@ -144,13 +144,7 @@ void MainWindow::pairingTimerTick()
         // could not be used before.
         importWaitsForPairing = false;
         if (!demoMode) {
-            if (loginSplashForm->ui->stackedWidget->currentWidget() !=
-                loginSplashForm->ui->logoutOtherTeacherPage) {
-                loginSplashForm->ui->stackedWidget->setCurrentWidget(
-                    loginSplashForm->ui->connectPage);
-            }
-            keepSetupEditsOnLinkLoss();
-            logoutTeacher();
+            logoutByLink(LinkLoss::PairingTimeout);
         }
         lastTuSequence = 0;
         return;
@@ -254,10 +248,13 @@ void MainWindow::handleControlDatagram(const TavikReceiveBuffer& buffer, quint32
     } else if (unit.unitAddressValue() != 0 && !demoMode &&
                loginSplashForm->ui->stackedWidget->currentWidget() !=
                    loginSplashForm->ui->logoutOtherTeacherPage) {
-        loginSplashForm->ui->stackedWidget->setCurrentWidget(
-            loginSplashForm->ui->logoutOtherTeacherPage);
-        loginSplashForm->show();
-        loginSplashForm->raise();
+        if (loginSplashForm->isHidden()) {
+            // Over a class in use: the teacher's work ends as when the link
+            // is lost, kept, not left half done under the page.
+            logoutByLink(LinkLoss::TakenOver);
+        } else {
+            loginSplashForm->showPageByProgram(loginSplashForm->ui->logoutOtherTeacherPage);
+        }
     }
 }
 

@@ -293,8 +293,9 @@ void received(MainWindow& window, const TftpPacket& packet, int size, const QHos
 void showTeachers(MainWindow& window)
 {
     window.loginSplashForm->refreshTeachers();
-    window.loginSplashForm->ui->stackedWidget->setCurrentWidget(
-        window.loginSplashForm->ui->teacherPage);
+    // The program moves the page: keys typed for the page before press
+    // nothing on it.
+    window.loginSplashForm->showPageByProgram(window.loginSplashForm->ui->teacherPage);
     window.loginSplashForm->showEvent(nullptr);
 }
 

@@ -164,6 +164,28 @@ void LoginSplashForm::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+void LoginSplashForm::raiseOverRoom()
+{
+    show();
+    raise();
+    HelpDialogForm* message = mw->helpDialogForm;
+    if (message != nullptr && message->isVisible()) {
+        message->raise();
+    }
+}
+
+void LoginSplashForm::showPageByProgram(QWidget* page)
+{
+    // A page change moves a focus on the old page onto the new page's first
+    // button, and hiding the room moves one there onto the next button.
+    ui->stackedWidget->setCurrentWidget(page);
+    raiseOverRoom();
+    // The screen itself takes no key; Tab from it goes on to the first
+    // button of the page shown. Before the window is first shown, this is
+    // where the focus goes once the window is activated.
+    setFocus(Qt::OtherFocusReason);
+}
+
 void LoginSplashForm::refreshTeachers()
 {
     const QList<ElidedButton*> buttons = buttonFamily(this, QStringLiteral("teacherLoginButton_*"));

@@ -36,6 +36,16 @@ public:
     // teachers and classes.
     void showEvent(QShowEvent* event) override;
 
+    // Shows the screen over the room (and over a class in use) and raises
+    // it; a message on the screen stays above it, since it would otherwise
+    // lie hidden, and every later one would wait behind it unseen.
+    void raiseOverRoom();
+    // `page` shown and raised by the program itself (the link, an import,
+    // the start-up), not by the teacher's click: no button of it holds the
+    // keyboard focus, so keys still being typed for what was there before
+    // press nothing; Tab leads on to the page's buttons.
+    void showPageByProgram(QWidget* page);
+
 public slots:
     // One button per teacher of the database, in the database's order.
     void refreshTeachers();

@@ -3,6 +3,7 @@
 #include "console/settingsmenu.h"
 #include "console/teacherchangeform.h"
 #include "console/volumemenu.h"
+#include "keyboard.h"
 #include "mouseevents.h"
 #include "room.h"
 #include "screens/grouppresetrecallform.h"
@@ -21,7 +22,10 @@
 #include "ui_studentbox.h"
 #include "windowfixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -55,6 +59,9 @@ private slots:
     void simpleDialogReplacedBeforeOk();
     void dialogUsableAfterANotice_data();
     void dialogUsableAfterANotice();
+    void noticeAboveTheLoginScreen_data();
+    void noticeAboveTheLoginScreen();
+    void noticeTakesNoKeyTillChosen();
     void resize_data();
     void resize();
     void performanceReleases_data();
@@ -64,6 +71,13 @@ private slots:
 
 private:
     QWidget* dialogNamed(const QString& name);
+    // The widget of the window drawn at the middle of `w`.
+    QWidget* drawnAtTheMiddleOf(const QWidget* w) const
+    {
+        return window->childAt(w->mapTo(window.get(), w->rect().center()));
+    }
+    // Keys as a teacher types them (keyboard::type).
+    void type(const QString& keys) { keyboard::type(window.get(), keys); }
     quint32 records() const { return room::records(*window); }
     ulong later(ulong ms = 2000) { return clock += ms; }
 
@@ -526,6 +540,103 @@ void TestDialogStack::dialogUsableAfterANotice()
     } else {
         QVERIFY(under->isHidden());
     }
+}
+
+void TestDialogStack::noticeAboveTheLoginScreen_data()
+{
+    QTest::addColumn<bool>("byProgram");
+    QTest::newRow("a log-out of the teacher's own") << false;
+    QTest::newRow("the take-over page the link raises") << true;
+}
+
+void TestDialogStack::noticeAboveTheLoginScreen()
+{
+    QFETCH(bool, byProgram);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    room::show(*window, 2);
+    HelpDialogForm* message = window->helpDialogForm;
+    int read = 0;
+    window->showSimpleDialog(QStringLiteral("Notice"), QStringLiteral("Read this first."),
+                             [&read] { ++read; });
+    LoginSplashForm* login = window->loginSplashForm;
+    if (byProgram) {
+        login->showPageByProgram(login->ui->logoutOtherTeacherPage);
+    } else {
+        window->logoutTeacher();
+    }
+    QVERIFY(login->isVisible());
+
+    // Still on the screen, over the login screen, and read before it goes.
+    QVERIFY(message->isVisible());
+    QWidget* top = drawnAtTheMiddleOf(message);
+    QVERIFY(top != nullptr);
+    QVERIFY2(top == message || message->isAncestorOf(top), qPrintable(top->objectName()));
+    if (byProgram) {
+        // The page came by itself: the keys press nothing, on it or on OK.
+        QVERIFY(keyboard::noButtonFocused());
+        type(QStringLiteral(" \r"));
+        QVERIFY(message->isVisible());
+        QCOMPARE(read, 0);
+        QCOMPARE(window->tavikState.takeOver.get(), 0u);
+    }
+
+    // The next notice shows in its place, above the screen too.
+    window->showSimpleDialog(QStringLiteral("Next"), QStringLiteral("And this."),
+                             [&read] { read += 10; });
+    top = drawnAtTheMiddleOf(message);
+    QVERIFY(top == message || message->isAncestorOf(top));
+    mouse::click(message->ui->okButton, later());
+    QCOMPARE(read, 10);
+    QVERIFY(message->isHidden());
+    if (byProgram) {
+        // Closed, it hands the focus on to no button of the page.
+        QVERIFY(keyboard::noButtonFocused());
+        type(QStringLiteral(" \r"));
+        QCOMPARE(window->tavikState.takeOver.get(), 0u);
+        QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->logoutOtherTeacherPage);
+    }
+}
+
+void TestDialogStack::noticeTakesNoKeyTillChosen()
+{
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    room::show(*window, 3);
+    window->enterStationAssignmentMode();
+    auto* first = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(first != nullptr);
+
+    // A notice comes up by itself while the teacher types names: the keys
+    // stay with the names.
+    HelpDialogForm* message = window->helpDialogForm;
+    int read = 0;
+    window->showSimpleDialog(QStringLiteral("Not Yet on the Teacher Unit"), QStringLiteral("..."),
+                             [&read] { ++read; });
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(first));
+    type(QStringLiteral("Ana\rBo b"));
+    QVERIFY(message->isVisible());
+    QCOMPARE(read, 0);
+    QCOMPARE(first->text(), QStringLiteral("Ana"));
+    auto* second = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(second != nullptr && second != first);
+    QCOMPARE(second->text(), QStringLiteral("Bo b"));
+
+    // Once the teacher gives it the focus, OK takes Return, and the focus
+    // goes back to the name.
+    message->ui->okButton->setFocus(Qt::TabFocusReason);
+    type(QStringLiteral("\r"));
+    QCOMPARE(read, 1);
+    QVERIFY(message->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(second));
+
+    // Shown again and closed with a click, with nothing of the room to go
+    // back to: no button takes the focus.
+    window->showSimpleDialog(QStringLiteral("Again"), QStringLiteral("..."), [&read] { ++read; });
+    window->loginSplashForm->showPageByProgram(window->loginSplashForm->ui->connectPage);
+    mouse::click(message->ui->okButton, later());
+    QCOMPARE(read, 2);
+    QVERIFY(keyboard::noButtonFocused());
 }
 
 void TestDialogStack::resize_data()

@@ -2,6 +2,7 @@
 #include "console/mainwindow.h"
 #include "console/volumemenu.h"
 #include "database/tavikdatabaseinterface.h"
+#include "keyboard.h"
 #include "link/sitesettings.h"
 #include "logcapture.h"
 #include "screens/confirmdatabaserestoreform.h"
@@ -16,11 +17,13 @@
 #include "windowfixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodQueryEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -67,8 +70,15 @@ private slots:
     void demoModeGivesUpThePendingImport();
     void links();
     void textsFit();
+    void startUpPageTakesNoKey();
+    void pageShownByTheProgramTakesNoKey_data();
+    void pageShownByTheProgramTakesNoKey();
 
 private:
+    // The window made active, so that keys reach its focus.
+    bool activate();
+    // Keys as a teacher types them (keyboard::type).
+    void type(const QString& keys) { keyboard::type(window.get(), keys); }
     LoginSplashForm* login() const { return window->loginSplashForm; }
     QWidget* page(const QString& name) const
     {
@@ -847,6 +857,99 @@ void TestLoginScreen::textsFit()
         dialog->hide();
     }
     QVERIFY2(tooLarge.isEmpty(), qPrintable(tooLarge.join(QStringLiteral("; "))));
+}
+
+bool TestLoginScreen::activate()
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window.get());
+}
+
+void TestLoginScreen::startUpPageTakesNoKey()
+{
+    // A station: the first-run start stays away.
+    window->db->addStudentBox(1, 32, 16, 1);
+    QVERIFY(activate());
+    QVERIFY2(keyboard::noButtonFocused(), qPrintable(keyboard::focusName()));
+    type(QStringLiteral("ab \r c \r"));
+    QVERIFY(!window->demoMode);
+    QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->ui->connectPage);
+    // Tab leads on to the page's buttons.
+    type(QStringLiteral("\t"));
+    QVERIFY(!keyboard::noButtonFocused());
+    QVERIFY2(login()->ui->connectPage->isAncestorOf(QApplication::focusWidget()),
+             qPrintable(keyboard::focusName()));
+}
+
+void TestLoginScreen::pageShownByTheProgramTakesNoKey_data()
+{
+    // The page the screen is on and the button there that holds the focus
+    // ("room": the screen is hidden, a name edit of station assignment holds
+    // it), and the page the program shows.
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("searching, from the teacher list") << "teacherPage"
+                                                      << "teacherLoginButton_00"
+                                                      << "connectPage";
+    QTest::newRow("take-over, from the searching page") << "connectPage"
+                                                        << "demoModeButton"
+                                                        << "logoutOtherTeacherPage";
+    QTest::newRow("take-over, from About") << "aboutPage"
+                                           << "aboutDoneButton"
+                                           << "logoutOtherTeacherPage";
+    QTest::newRow("teacher list, from the searching page") << "connectPage"
+                                                           << "aboutButton2"
+                                                           << "teacherPage";
+    QTest::newRow("take-over, over the room") << "room"
+                                              << ""
+                                              << "logoutOtherTeacherPage";
+    QTest::newRow("searching, over the room") << "room"
+                                              << ""
+                                              << "connectPage";
+}
+
+void TestLoginScreen::pageShownByTheProgramTakesNoKey()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, focused);
+    QFETCH(QString, to);
+    LoginSplashForm* screen = login();
+    QVERIFY(activate());
+    if (from == QLatin1String("room")) {
+        window->db->addStudentBox(1, 32, 16, 1);
+        window->db->addStudentBox(2, 224, 16, 1);
+        screen->refreshTeachers();
+        button(QStringLiteral("teacherLoginButton"), 0)->click();
+        button(QStringLiteral("classLoginButton"), 0)->click();
+        QVERIFY(screen->isHidden());
+        window->enterStationAssignmentMode();
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+    } else {
+        window->db->addStudentBox(1, 32, 16, 1);
+        screen->ui->stackedWidget->setCurrentWidget(page(from));
+        auto* holder = screen->findChild<QPushButton*>(focused);
+        QVERIFY(holder != nullptr);
+        holder->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(holder));
+    }
+
+    screen->showPageByProgram(page(to));
+    QVERIFY(screen->isVisible());
+    QCOMPARE(screen->ui->stackedWidget->currentWidget(), page(to));
+    QVERIFY2(keyboard::noButtonFocused(), qPrintable(keyboard::focusName()));
+    type(QStringLiteral("Ada \r Lin \r\r "));
+    QCOMPARE(screen->ui->stackedWidget->currentWidget(), page(to));
+    QVERIFY(!window->demoMode);
+    QCOMPARE(window->tavikState.takeOver.get(), 0u);
+    QVERIFY(window->currentDialog == nullptr);
+    QVERIFY(screen->isVisible());
+
+    // Tab leads on to the page's buttons; the teacher acts from there.
+    type(QStringLiteral("\t"));
+    QVERIFY2(!keyboard::noButtonFocused(), qPrintable(keyboard::focusName()));
+    QVERIFY2(page(to)->isAncestorOf(QApplication::focusWidget()),
+             qPrintable(keyboard::focusName()));
 }
 
 QTEST_MAIN(TestLoginScreen)

@@ -2,6 +2,7 @@
 #include "console/mainwindow.h"
 #include "console/settingsmenu.h"
 #include "console/studentbox.h"
+#include "keyboard.h"
 #include "room.h"
 #include "screens/loginsplashform.h"
 #include "ui_helpdialogform.h"
@@ -12,20 +13,24 @@
 #include "unitsimulator.h"
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 // What a teacher moved in room layout or typed in station assignment when
-// the Teacher Unit falls silent long enough for the pairing to time out: it
-// is kept, reaches the unit once it answers again, and the teacher is told
-// at the next login; a log-out of the teacher's own drops it, as before.
-// Runs in the namespaces of zo-netns-run --unit (the window binds UDP 8080
-// and broadcasts).
+// the Teacher Unit falls silent long enough for the pairing to time out, or
+// when another console takes the unit: it is kept, reaches the unit once it
+// serves this computer again, and the teacher is told at the next login; a
+// log-out of the teacher's own drops it, as before. Keys the teacher goes on
+// typing after either press nothing on the login screen. Runs in the
+// namespaces of zo-netns-run --unit (the window binds UDP 8080 and
+// broadcasts).
 class TestLinkDrop : public QObject, private WindowFixture {
     Q_OBJECT
 
@@ -38,8 +43,15 @@ private slots:
     void editsKeptThroughTheTimeout();
     void chosenLogoutDropsTheEdits_data();
     void chosenLogoutDropsTheEdits();
+    void keysAfterTheTimeoutPressNothing();
+    void takeOverEndsTheWork_data();
+    void takeOverEndsTheWork();
 
 private:
+    // The window made active, so that keys reach its focus.
+    bool activate();
+    // Keys as a teacher types them (keyboard::type).
+    void type(const QString& keys) { keyboard::type(window.get(), keys); }
     // Paired, the unit's copy of this database taken, and Ms Alba teaching
     // Band; false (with a message) when any of it did not happen.
     bool reachTheClass();
@@ -279,6 +291,185 @@ void TestLinkDrop::chosenLogoutDropsTheEdits()
     QVERIFY(reachTheClass());
     QTest::qWait(100);
     QVERIFY(window->helpDialogForm->isHidden());
+}
+
+bool TestLinkDrop::activate()
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window.get());
+}
+
+void TestLinkDrop::keysAfterTheTimeoutPressNothing()
+{
+    QVERIFY(activate());
+    QVERIFY(reachTheClass());
+    window->ui->settingsButton->click();
+    window->settingsMenu->ui->stationAssignmentButton->click();
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(room::tileAtPort(*window, 4)->ui->studentNameEdit));
+    type(QStringLiteral("Anna\rBen"));
+    QCOMPARE(room::tileAtPort(*window, 4)->ui->studentNameEdit->text(), QStringLiteral("Anna"));
+
+    // The cable is out while the teacher goes on typing names.
+    QVERIFY(unit->commandOk(QStringLiteral("silent on")));
+    QTRY_VERIFY_WITH_TIMEOUT(window->tavikState.unitAddressValue() == 0, SILENCE_MS);
+    LoginSplashForm* login = window->loginSplashForm;
+    QVERIFY(login->isVisible());
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->connectPage);
+    QVERIFY2(keyboard::noButtonFocused(), qPrintable(keyboard::focusName()));
+    type(QStringLiteral(" Carter\r Dora Eck \r\r  x"));
+    QVERIFY(!window->demoMode);
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->connectPage);
+    QVERIFY(keyboard::noButtonFocused());
+    // Tab leads on to the page's buttons, as it does on any page.
+    type(QStringLiteral("\t"));
+    QVERIFY(!keyboard::noButtonFocused());
+    QVERIFY(login->ui->connectPage->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(!window->demoMode);
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->connectPage);
+    QVERIFY(login->isVisible());
+
+    // The names typed before the log-out are kept as always; nothing typed
+    // after it went anywhere.
+    QCOMPARE(localEdits(true), (QStringList{QStringLiteral("Anna"), QStringLiteral("Ben")}));
+    // The room is hidden now; its tiles keep what they showed.
+    const auto tiles = window->studentBoxes;
+    const auto fifth = std::find_if(tiles.begin(), tiles.end(),
+                                    [](const StudentBox* box) { return box->port == 5; });
+    QVERIFY(fifth != tiles.end());
+    QCOMPARE((*fifth)->ui->studentNameEdit->text(), QStringLiteral("Ben"));
+    QVERIFY(window->unsentChanges.isUnsent());
+}
+
+void TestLinkDrop::takeOverEndsTheWork_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("a lecture, a message on the screen") << "lecture" << true;
+    QTest::newRow("names typed in station assignment") << "names" << false;
+    QTest::newRow("a tile moved in room layout") << "room" << false;
+}
+
+void TestLinkDrop::takeOverEndsTheWork()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, notice);
+    const bool editing = mode != QLatin1String("lecture");
+    const bool names = mode == QLatin1String("names");
+    QVERIFY(activate());
+    QVERIFY(reachTheClass());
+    const QStringList before = localEdits(names);
+    QStringList edited = before;
+    if (editing) {
+        editInMode(names);
+        edited = names ? TYPED
+                       : QStringList{QStringLiteral("%1,%2").arg(MOVED_TO.x()).arg(MOVED_TO.y())};
+    }
+    HelpDialogForm* message = window->helpDialogForm;
+    int read = 0;
+    if (notice) {
+        window->showSimpleDialog(QStringLiteral("Notice"), QStringLiteral("Read this first."),
+                                 [&read] { ++read; });
+    }
+    const QString writes = unit->status(QStringLiteral("writes"));
+
+    // Another teacher's console takes the unit in the middle of the class.
+    QVERIFY(unit->commandOk(QStringLiteral("adopt takeover")));
+    QVERIFY(unit->commandOk(QStringLiteral("serve addr2")));
+    LoginSplashForm* login = window->loginSplashForm;
+    QTRY_COMPARE_WITH_TIMEOUT(login->ui->stackedWidget->currentWidget(),
+                              login->ui->logoutOtherTeacherPage, UNIT_WAIT_MS);
+    QVERIFY(login->isVisible());
+    const QString other = unit->status(QStringLiteral("serving"));
+    QVERIFY(other != qEnvironmentVariable("ZO_APP_ADDR"));
+
+    // The work ended as a lost link ends it: stored, the mode over, the
+    // title bar and footer the login's.
+    QCOMPARE(window->ui->titleStackedWidget->currentWidget(), window->ui->titlePlayPage);
+    QCOMPARE(window->ui->footerStackedWidget->currentWidget(), window->ui->footerPlayPage);
+    QCOMPARE(localEdits(names), edited);
+    // Kept for the unit, and not sent to it while another console has it.
+    QCOMPARE(window->unsentChanges.isUnsent(), editing);
+    QCOMPARE(unit->status(QStringLiteral("writes")), writes);
+
+    // A message that was up stays above the page, and takes no key.
+    if (notice) {
+        QVERIFY(message->isVisible());
+        QWidget* top =
+            window->childAt(window->mapFromGlobal(message->mapToGlobal(message->rect().center())));
+        QVERIFY(top != nullptr);
+        QVERIFY2(top == message || message->isAncestorOf(top), qPrintable(top->objectName()));
+    }
+
+    // The teacher, still typing, presses nothing on the page.
+    QVERIFY2(keyboard::noButtonFocused(), qPrintable(keyboard::focusName()));
+    type(QStringLiteral("Zoe \r \r"));
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->logoutOtherTeacherPage);
+    QCOMPARE(window->tavikState.takeOver.get(), 0u);
+    QCOMPARE(read, 0);
+    QCOMPARE(message->isVisible(), notice);
+    QTest::qWait(1000);
+    QCOMPARE(unit->status(QStringLiteral("serving")), other);
+
+    if (notice) {
+        // Read and closed with OK: the focus goes back to no button, not on
+        // to "Logout Other Teacher".
+        QTest::mouseClick(message->ui->okButton, Qt::LeftButton);
+        QCOMPARE(read, 1);
+        QVERIFY(message->isHidden());
+        QVERIFY2(keyboard::noButtonFocused(), qPrintable(keyboard::focusName()));
+        type(QStringLiteral(" \r"));
+        QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->logoutOtherTeacherPage);
+        QCOMPARE(window->tavikState.takeOver.get(), 0u);
+    }
+
+    // The teacher takes the unit back with a click; the unit's copy, which
+    // this computer made, lands and the kept work goes to the unit.
+    QTest::mouseClick(login->ui->logoutOtherTeacherButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(unit->status(QStringLiteral("serving")),
+                              qEnvironmentVariable("ZO_APP_ADDR"), UNIT_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(window->importTimer == nullptr &&
+                                 login->ui->stackedWidget->currentWidget() ==
+                                     login->ui->teacherPage,
+                             UNIT_WAIT_MS);
+    // The teacher page came by itself too.
+    QVERIFY2(keyboard::noButtonFocused(), qPrintable(keyboard::focusName()));
+    type(QStringLiteral(" \r"));
+    QCOMPARE(login->ui->stackedWidget->currentWidget(), login->ui->teacherPage);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->unsentChanges.isUnsent(), UNIT_WAIT_MS);
+    QCOMPARE(unitEdits(names), edited);
+
+    // A new login: the title bar of a class, the settings in reach, and the
+    // teacher told what was kept.
+    QVERIFY(reachTheClass());
+    QCOMPARE(window->ui->titleStackedWidget->currentWidget(), window->ui->titlePlayPage);
+    QCOMPARE(window->ui->footerStackedWidget->currentWidget(), window->ui->footerPlayPage);
+    QCOMPARE(window->ui->teacherNameLabel->text(), QStringLiteral("Ms Alba"));
+    QCOMPARE(window->ui->classNameLabel->text(), QStringLiteral("Band"));
+    if (names) {
+        QCOMPARE(room::tileAtPort(*window, 4)->ui->studentNameLabel->text(), TYPED.at(0));
+        QCOMPARE(room::tileAtPort(*window, 5)->ui->studentNameLabel->text(), TYPED.at(1));
+    } else if (editing) {
+        QCOMPARE(room::tileAtPort(*window, 5)->pos(), MOVED_TO);
+    }
+    if (editing) {
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->ui->label_2->text(),
+                 names ? QStringLiteral("Station Assignment") : QStringLiteral("Room Layout"));
+        QCOMPARE(message->ui->helpLabel->text(),
+                 names ? QStringLiteral("Another teacher took over the Teacher Unit. The names "
+                                        "typed for \u201cBand\u201d were kept.")
+                       : QStringLiteral("Another teacher took over the Teacher Unit. The stations "
+                                        "of \u201cBand\u201d were kept where you moved them."));
+        message->ui->okButton->click();
+    } else {
+        QTest::qWait(100);
+        QVERIFY(message->isHidden());
+    }
+    window->ui->settingsButton->click();
+    QVERIFY(window->settingsMenu->isVisible());
+    window->settingsMenu->ui->stationAssignmentButton->click();
+    QCOMPARE(window->ui->footerStackedWidget->currentWidget(), window->ui->stationAssignmentPage);
 }
 
 QTEST_MAIN(TestLinkDrop)
