@@ -157,6 +157,17 @@ public:
     // The troubles `troubles` are over: a notice of them that waits is not
     // shown, and one on the screen is taken down.
     void withdrawNotices(int troubles);
+    // What can make a notice untrue once it is waiting or on the screen.
+    enum class NoticeEvent {
+        ChangesSent,      // the unit acknowledged a copy of this database
+        RecordNoted,      // the record notes the unsent changes after all
+        ImportFinished,   // the unit's copy was looked at, and the import ended
+        DatabaseReplaced, // another database took the place of the one in use
+        UnitTakenOver,    // another console took the unit from this one
+    };
+    // The one place that withdraws every notice, waiting or shown, that
+    // `event` made untrue; every such event calls it.
+    void noticesOutdatedBy(NoticeEvent event);
     // The caller has told the teacher of the export that just failed with a
     // message of its own (station assignment's): no second one.
     void exportTroubleToldByCaller();
@@ -421,6 +432,8 @@ public:
     // The paired unit's last datagram named another controller than this
     // computer, or none: nothing is exported to it then.
     bool unitNamesOtherController = false;
+    // The paired unit's last datagram named another console as controller.
+    bool unitServesAnother = false;
     // Why the unit's copy could not be put in place, as the notice says it.
     QString takeFailedCause;
     // Why the unit's copy was last refused as not usable here; until the

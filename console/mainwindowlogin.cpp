@@ -145,6 +145,7 @@ bool MainWindow::factoryReset()
         QCoreApplication::exit(EXIT_FAILURE);
         return false;
     }
+    noticesOutdatedBy(NoticeEvent::DatabaseReplaced);
     if (!demoMode) {
         // A new file whose rows nobody wrote one by one: the unit must get it.
         noteDatabaseChanged();

@@ -304,8 +304,7 @@ void finishImport(MainWindow& window)
 {
     delete window.importTimer;
     window.importTimer = nullptr;
-    // What was told of the unit's copy not taken is over.
-    window.withdrawNotices(MainWindow::IMPORT_TROUBLES);
+    window.noticesOutdatedBy(MainWindow::NoticeEvent::ImportFinished);
     // Not while the unit names another controller: that one may change
     // the unit's copy before this computer sends anything.
     window.unitCopySettled = !window.unitNamesOtherController;
@@ -615,6 +614,7 @@ void MainWindow::settleUnitDatabase(ImageStamp unitImage, const QByteArray& file
         }
         unsentChanges.noteTaken(unitImage);
     }
+    noticesOutdatedBy(NoticeEvent::DatabaseReplaced);
     finishImport(*this);
     if (!kept.isEmpty()) {
         tellKeptChanges(importKeptLead(knownToBeAnother), kept);

@@ -145,7 +145,7 @@ void MainWindow::noteDatabaseChanged()
 
 void MainWindow::unsentChangesNoted()
 {
-    withdrawNotices(RecordNotNoted);
+    noticesOutdatedBy(NoticeEvent::RecordNoted);
     if (pendingExportNotices != 0) {
         QMetaObject::invokeMethod(
             this, [this] { showExportNotices(); }, Qt::QueuedConnection);
@@ -354,6 +354,8 @@ bool MainWindow::factoryResetInDemo()
 
 void MainWindow::unitNamesController(bool thisComputer, bool another)
 {
+    const bool taken = another && !unitServesAnother;
+    unitServesAnother = another;
     if (thisComputer) {
         unitNamesOtherController = false;
         return;
@@ -361,6 +363,9 @@ void MainWindow::unitNamesController(bool thisComputer, bool another)
     unitNamesOtherController = true;
     if (!another) {
         return;
+    }
+    if (taken) {
+        noticesOutdatedBy(NoticeEvent::UnitTakenOver);
     }
     // Another console may give the unit its own copy from now on: the next
     // pairing looks at the unit's copy again before anything goes over it.
@@ -512,6 +517,41 @@ void MainWindow::messageDialogHidden()
         Qt::QueuedConnection);
 }
 
+void MainWindow::noticesOutdatedBy(NoticeEvent event)
+{
+    int troubles = 0;
+    switch (event) {
+    case NoticeEvent::ChangesSent:
+        troubles = EXPORT_TROUBLES;
+        break;
+    case NoticeEvent::RecordNoted:
+        troubles = RecordNotNoted;
+        break;
+    case NoticeEvent::ImportFinished:
+        // What was told of the unit's copy not taken is over.
+        troubles = IMPORT_TROUBLES;
+        break;
+    case NoticeEvent::DatabaseReplaced:
+        // The changes those notices spoke of are no longer in the database
+        // in use (a file kept them, or the teacher replaced them), nor are
+        // the names or stations that a lost link kept for the next login.
+        troubles = EXPORT_TROUBLES | RecordNotNoted | KeepFailed | TakeFailed;
+        if (!keptSetupText.isEmpty()) {
+            qInfo() << "notices: the message of the kept room-setup edits is not shown: the "
+                       "database they were stored in is no longer in use";
+        }
+        keptSetupTitle.clear();
+        keptSetupText.clear();
+        break;
+    case NoticeEvent::UnitTakenOver:
+        // Whether a change goes, or is kept in a file, is the next pairing's
+        // to decide and to tell; it is not sent by itself meanwhile.
+        troubles = EXPORT_TROUBLES;
+        break;
+    }
+    withdrawNotices(troubles);
+}
+
 void MainWindow::withdrawNotices(int troubles)
 {
     pendingExportNotices &= ~troubles;
@@ -532,7 +572,7 @@ void MainWindow::databaseExportCompleted()
     unsentChanges.noteSent(tftpTransfer.image, tftpTransfer.changeCountAtCopy);
     exportRetryMs = EXPORT_RETRY_MS;
     // The unit has what the notices of the failed exports spoke of.
-    withdrawNotices(EXPORT_TROUBLES);
+    noticesOutdatedBy(NoticeEvent::ChangesSent);
     if (unsentChanges.isUnsent()) {
         // Changes stored while the copy was on its way go with their own
         // caller's export.

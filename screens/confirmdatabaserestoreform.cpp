@@ -210,6 +210,8 @@ void ConfirmDatabaseRestoreForm::restoreFrom(const QString& path)
         QCoreApplication::exit(EXIT_FAILURE);
         return;
     }
+    // What was told of the database that was in use is told no more.
+    mw->noticesOutdatedBy(MainWindow::NoticeEvent::DatabaseReplaced);
     // A whole new file: the unit must get it, however long that takes.
     mw->noteDatabaseChanged();
     mw->exportDatabaseToTU();

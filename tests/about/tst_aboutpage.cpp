@@ -60,6 +60,8 @@ private slots:
     void factoryResetWord();
     void factoryResetInDemoMode();
     void failedRebuildIsNoSuccess();
+    void replacedDatabaseTellsNoOldNotice_data();
+    void replacedDatabaseTellsNoOldNotice();
 
 private:
     // The next file dialog answers `path`; its request is kept.
@@ -692,6 +694,49 @@ void TestAboutPage::failedRebuildIsNoSuccess()
             window->helpDialogForm->ui->label_2->text() != QLatin1String("Success!"));
     QVERIFY(!exportStarted());
     QVERIFY(window->tftpBuffer.isEmpty());
+}
+
+void TestAboutPage::replacedDatabaseTellsNoOldNotice_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("a restore") << true;
+    QTest::newRow("a factory reset") << false;
+}
+
+void TestAboutPage::replacedDatabaseTellsNoOldNotice()
+{
+    QFETCH(bool, restore);
+    const QString path = location->filePath(QStringLiteral("school.db"));
+    QVERIFY(writeDatabaseFile(path, version12Schema() + schoolRows(), 12));
+    // A change that did not reach the unit, whose notice waits behind
+    // another message.
+    window->db->addTeacher(QStringLiteral("Mr Waiting"));
+    window->showSimpleDialog(QStringLiteral("Notice"), QStringLiteral("Read this first."), [] {});
+    window->reportExportTrouble(MainWindow::UnitSilent);
+    QVERIFY(window->pendingExportNotices != 0);
+
+    // The database is replaced: what that notice says of the change is no
+    // longer true of the database in use.
+    if (restore) {
+        answerDialogWith(path);
+        clickRestore();
+    } else {
+        login()->ui->factoryResetButton->click();
+        ConfirmFactoryResetForm* dialog = login()->confirmFactoryResetForm;
+        dialog->ui->factoryResetLineEdit->setText(QStringLiteral("YES"));
+        dialog->ui->factoryResetButton->click();
+    }
+    QStringList shown;
+    for (int i = 0; i < 6; ++i) {
+        QTest::qWait(2 * PAIRING_TICK_MS);
+        if (window->helpDialogForm->isVisible()) {
+            shown << window->helpDialogForm->ui->helpLabel->text();
+            window->helpDialogForm->ui->okButton->click();
+        }
+    }
+    QVERIFY2(shown.filter(QStringLiteral("by itself")).isEmpty(),
+             qPrintable(shown.join(QLatin1Char('|'))));
+    QCOMPARE(shown.size(), 1);
 }
 
 QTEST_MAIN(TestAboutPage)

@@ -1,3 +1,4 @@
+#include "console/helpdialogform.h"
 #include "console/settingsmenu.h"
 #include "database/probebackupfile.h"
 #include "room.h"
@@ -29,6 +30,8 @@ private slots:
     void retriesResumeAfterAPairingInClass();
     void refusedCopyToldOnce();
     void refusedCopyKeepsThePanelsMark();
+    void noticeNoLongerTrue_data();
+    void noticeNoLongerTrue();
 
 private:
     void verifyNotice(const QString& cause) const;
@@ -326,6 +329,78 @@ void TestUnsentChanges::refusedCopyKeepsThePanelsMark()
     QVERIFY(panel->isHidden());
     QTRY_COMPARE(database->exportCopies, copies + 1);
     QTRY_COMPARE_WITH_TIMEOUT(writes(), QStringLiteral("1"), IMPORT_WAIT_MS);
+}
+
+void TestUnsentChanges::noticeNoLongerTrue_data()
+{
+    // How the unit comes back after a change it did not get: under another
+    // console, which this teacher takes it back from, or silent for a while
+    // and back with another console's copy.
+    QTest::addColumn<bool>("takenOver");
+    QTest::newRow("the unit taken over meanwhile") << true;
+    QTest::newRow("the unit back with another console's copy") << false;
+}
+
+void TestUnsentChanges::noticeNoLongerTrue()
+{
+    QFETCH(bool, takenOver);
+    const QString school = makeSchool();
+    const QString other =
+        makeUnitDatabase(QStringLiteral("Ms Other Console"), QStringLiteral("other.db"));
+    QVERIFY(startWithUnit(school, {QStringLiteral("--controller-timeout"), QStringLiteral("0")}));
+    // A change while the unit does not answer: "sent by itself".
+    QVERIFY(unit->commandOk(QStringLiteral("loss 100")));
+    QVERIFY(addTeacherOnTheLoginScreen(QStringLiteral("Mr Unsent")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        messageShows(QLatin1String(NOTICE_TITLE), QStringLiteral("sent by itself")),
+        GIVE_UP_WAIT_MS);
+
+    LoginSplashForm* login = window->loginSplashForm;
+    QVERIFY(unit->commandOk(QStringLiteral("load ") + other));
+    if (takenOver) {
+        // Another console gives the unit its copy and serves the class: the
+        // change is not sent by itself any more, whatever the next pairing
+        // decides.
+        QVERIFY(unit->commandOk(QStringLiteral("serve addr2")));
+        QTRY_COMPARE_WITH_TIMEOUT(login->ui->stackedWidget->currentWidget(),
+                                  login->ui->logoutOtherTeacherPage, IMPORT_WAIT_MS);
+        QTRY_VERIFY(window->helpDialogForm->isHidden());
+        QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+        login->ui->logoutOtherTeacherButton->click();
+    } else {
+        QVERIFY(unitGoesAway());
+        QVERIFY(messageShows(QLatin1String(NOTICE_TITLE), QStringLiteral("sent by itself")));
+        QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+        QVERIFY(unit->commandOk(QStringLiteral("silent off")));
+    }
+
+    // The import keeps the change in a file: that is what shows, at once,
+    // above the login screen.
+    QTRY_VERIFY_WITH_TIMEOUT(importLanded(), PAIRING_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        messageShows(QLatin1String(KEPT_TITLE), QStringLiteral("ondrel-unsent-")), 3000);
+    const QPoint centre = window->helpDialogForm->geometry().center();
+    QWidget* seen = window->childAt(centre);
+    QVERIFY(seen == window->helpDialogForm || window->helpDialogForm->isAncestorOf(seen));
+    window->helpDialogForm->ui->okButton->click();
+
+    // The stale notice never comes back: not on the login screen, not in a
+    // class, not after it.
+    const auto staleNever = [this](int ms) {
+        for (int waited = 0; waited < ms; waited += 100) {
+            if (messageShows(QLatin1String(NOTICE_TITLE), QStringLiteral("by itself"))) {
+                return false;
+            }
+            QTest::qWait(100);
+        }
+        return true;
+    };
+    QVERIFY(staleNever(1500));
+    QVERIFY(room::logIn(*window, 1, 1));
+    QVERIFY(staleNever(1500));
+    window->logoutTeacher();
+    QVERIFY(staleNever(1500));
+    QVERIFY(!window->unsentChanges.isUnsent());
 }
 
 QTEST_MAIN(TestUnsentChanges)

@@ -2,6 +2,7 @@
 #include "console/mainwindow.h"
 #include "console/settingsmenu.h"
 #include "console/studentbox.h"
+#include "database/tavikdatabase.h"
 #include "keyboard.h"
 #include "room.h"
 #include "screens/loginsplashform.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -46,6 +48,7 @@ private slots:
     void keysAfterTheTimeoutPressNothing();
     void takeOverEndsTheWork_data();
     void takeOverEndsTheWork();
+    void takeOverWithAnotherConsolesCopy();
 
 private:
     // The window made active, so that keys reach its focus.
@@ -470,6 +473,56 @@ void TestLinkDrop::takeOverEndsTheWork()
     QVERIFY(window->settingsMenu->isVisible());
     window->settingsMenu->ui->stationAssignmentButton->click();
     QCOMPARE(window->ui->footerStackedWidget->currentWidget(), window->ui->stationAssignmentPage);
+}
+
+void TestLinkDrop::takeOverWithAnotherConsolesCopy()
+{
+    QVERIFY(activate());
+    QVERIFY(reachTheClass());
+    // The other console's copy: this school, and a teacher of its own.
+    const QString other = temp->filePath(QStringLiteral("other.db"));
+    QVERIFY(window->db->backupDatabaseToFile(other));
+    {
+        QSqlDatabase copy =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unit"));
+        copy.setDatabaseName(other);
+        QVERIFY(copy.open());
+        QSqlQuery query(copy);
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO teacher (name) VALUES ('Ms Other');")));
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("unit"));
+    editInMode(true);
+
+    // Another console gives the unit its copy and takes it; this teacher
+    // takes it back.
+    QVERIFY(unit->commandOk(QStringLiteral("load ") + other));
+    QVERIFY(unit->commandOk(QStringLiteral("adopt takeover")));
+    QVERIFY(unit->commandOk(QStringLiteral("serve addr2")));
+    LoginSplashForm* login = window->loginSplashForm;
+    QTRY_COMPARE_WITH_TIMEOUT(login->ui->stackedWidget->currentWidget(),
+                              login->ui->logoutOtherTeacherPage, UNIT_WAIT_MS);
+    QCOMPARE(localEdits(true), TYPED);
+    QTest::mouseClick(login->ui->logoutOtherTeacherButton, Qt::LeftButton);
+
+    // The other console's copy is in use; the names typed are in the file
+    // that kept this computer's database, and only that is told.
+    HelpDialogForm* message = window->helpDialogForm;
+    QTRY_VERIFY_WITH_TIMEOUT(message->isVisible() && message->ui->label_2->text() ==
+                                                         QStringLiteral("Changes Kept in a File"),
+                             UNIT_WAIT_MS);
+    QVERIFY(localEdits(true) != TYPED);
+    const QStringList kept =
+        QDir(QFileInfo(TavikDatabase::getDBPath(QStringLiteral("ondrel.db"))).path())
+            .entryList({QStringLiteral("ondrel-unsent-*.db")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    message->ui->okButton->click();
+
+    // The next login does not say that the names were kept in the class:
+    // they are not there.
+    QVERIFY(reachTheClass());
+    QTest::qWait(1000);
+    QVERIFY2(message->isHidden(), qPrintable(message->ui->helpLabel->text()));
 }
 
 QTEST_MAIN(TestLinkDrop)
