@@ -154,6 +154,16 @@ public:
     // retries of a transfer slow down, and the teacher is told once per
     // cause (as soon as no other message is up).
     void reportExportTrouble(ExportTrouble trouble);
+    // How the link ended the teacher's work.
+    enum class LinkLoss {
+        PairingTimeout, // the unit fell silent
+        TakenOver,      // the unit serves another console now
+    };
+    // The link ended the teacher's work: what room layout or station
+    // assignment holds is kept, the mode ends, and the login screen comes up
+    // (on the take-over page after a take-over or when it showed it, else
+    // on the searching page) with no button holding the keyboard focus.
+    void logoutByLink(LinkLoss why);
     // The troubles `troubles` are over: a notice of them that waits is not
     // shown, and one on the screen is taken down.
     void withdrawNotices(int troubles);
@@ -348,16 +358,6 @@ private:
     // taken, nothing sent over it, and the import waits for the next
     // pairing.
     void refuseUnitCopy(const BackupCheck& check);
-    // How the link ended the teacher's work.
-    enum class LinkLoss {
-        PairingTimeout, // the unit fell silent
-        TakenOver,      // the unit serves another console now
-    };
-    // The link ended the teacher's work: what room layout or station
-    // assignment holds is kept, the mode ends, and the login screen comes up
-    // (on the take-over page after a take-over or when it showed it, else
-    // on the searching page) with no button holding the keyboard focus.
-    void logoutByLink(LinkLoss why);
     // The link ended room layout or station assignment (`why`): what was
     // moved or typed is stored as the mode's Done stores it, before the
     // log-out leaves the mode, and the teacher is told after the next login.

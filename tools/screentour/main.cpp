@@ -388,6 +388,22 @@ int main(int argc, char* argv[])
     }
     QSqlQuery().exec(QStringLiteral("PRAGMA query_only = OFF"));
 
+    // Another teacher's console takes the unit while names are typed: the
+    // take-over page over the class, and the names kept at the next login.
+    window.demoMode = false;
+    window.enterStationAssignmentMode();
+    moveOrName(1, [](StudentBox* tile) {
+        tile->ui->studentNameEditSplit_0->setText(QStringLiteral("Émile Zola"));
+    });
+    window.logoutByLink(MainWindow::LinkLoss::TakenOver);
+    save(QStringLiteral("take-over"));
+    window.demoMode = true;
+    login->stackedWidget->setCurrentWidget(login->teacherPage);
+    room::logInByName(window, QStringLiteral("Katherine Johnson-Whitfield"),
+                      QStringLiteral("Advanced Conversational Spanish"));
+    save(QStringLiteral("names-kept-take-over"));
+    ok->click();
+
     // The About page's backup, saved.
     window.logoutTeacher();
     login->aboutButton->click();
