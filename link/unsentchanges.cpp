@@ -57,6 +57,22 @@ bool writeAll(int fd, const QByteArray& content)
     return true;
 }
 
+// `content` written whole over the open file `fd` from where it stands, synced
+// to the disk and the file closed; false, with the system's words in `error`,
+// when any of it failed.
+bool writeSyncClose(int fd, const QByteArray& content, QString* error)
+{
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    if (!ok) {
+        *error = systemError();
+    }
+    if (::close(fd) != 0 && ok) {
+        *error = systemError();
+        ok = false;
+    }
+    return ok;
+}
+
 quint32 checkOf(const QByteArray& body)
 {
     return quint32(zo::crc32(zo::crc32(0, nullptr, 0),
@@ -583,14 +599,7 @@ bool UnsentChanges::saveReplacing(const QByteArray& content, QString* error) con
     }
     // Synced before the rename: a record renamed into place with its bytes
     // still unwritten would be lost with a power cut, and the old one too.
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
-    if (!ok) {
-        *error = systemError();
-    }
-    if (::close(fd) != 0 && ok) {
-        *error = systemError();
-        ok = false;
-    }
+    bool ok = writeSyncClose(fd, content, error);
     if (ok && std::rename(temporary.constData(), name.constData()) != 0) {
         *error = systemError();
         ok = false;
@@ -622,13 +631,5 @@ bool UnsentChanges::saveInPlace(const QByteArray& content, QString* error) const
         *error = systemError();
         return false;
     }
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
-    if (!ok) {
-        *error = systemError();
-    }
-    if (::close(fd) != 0 && ok) {
-        *error = systemError();
-        ok = false;
-    }
-    return ok;
+    return writeSyncClose(fd, content, error);
 }

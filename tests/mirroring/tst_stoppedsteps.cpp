@@ -36,6 +36,9 @@ private:
     QString namedFile() const;
     // Sets the window's steps to stop before `stop`; `stopped` is set then.
     void stopBefore(const QString& stop, bool* stopped);
+    // Paired with the unit, a change made that it did not get, and then
+    // another console's copy exported to it; false when any of it failed.
+    bool changeUnsentAndAnotherConsolesCopy();
 };
 
 namespace {
@@ -104,6 +107,16 @@ void TestStoppedSteps::stopBefore(const QString& stop, bool* stopped)
     };
 }
 
+bool TestStoppedSteps::changeUnsentAndAnotherConsolesCopy()
+{
+    const QString school = makeSchool();
+    const QString other =
+        makeUnitDatabase(QLatin1String(OTHER_TEACHER), QStringLiteral("other.db"));
+    return startWithUnit(school) && makeUnsentChange(QLatin1String(UNSENT_TEACHER)) &&
+           unit->commandOk(QStringLiteral("load ") + other) &&
+           unit->commandOk(QStringLiteral("loss 0"));
+}
+
 void TestStoppedSteps::importStoppedAtEachStep_data()
 {
     QTest::addColumn<QString>("stop");
@@ -127,14 +140,8 @@ void TestStoppedSteps::importStoppedAtEachStep()
     QFETCH(QString, stop);
     QFETCH(int, keptFilesAfter);
 
-    const QString school = makeSchool();
-    const QString other =
-        makeUnitDatabase(QLatin1String(OTHER_TEACHER), QStringLiteral("other.db"));
-    QVERIFY(startWithUnit(school));
-    QVERIFY(makeUnsentChange(QLatin1String(UNSENT_TEACHER)));
-    // Another console exported meanwhile; this one is quit as usual.
-    QVERIFY(unit->commandOk(QStringLiteral("load ") + other));
-    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+    QVERIFY(changeUnsentAndAnotherConsolesCopy());
+    // This console is quit as usual.
     database = nullptr;
     window.reset();
 
@@ -169,13 +176,7 @@ void TestStoppedSteps::importStoppedAtEachStep()
 
 void TestStoppedSteps::importWithARecordThatCannotBeWritten()
 {
-    const QString school = makeSchool();
-    const QString other =
-        makeUnitDatabase(QLatin1String(OTHER_TEACHER), QStringLiteral("other.db"));
-    QVERIFY(startWithUnit(school));
-    QVERIFY(makeUnsentChange(QLatin1String(UNSENT_TEACHER)));
-    QVERIFY(unit->commandOk(QStringLiteral("load ") + other));
-    QVERIFY(unit->commandOk(QStringLiteral("loss 0")));
+    QVERIFY(changeUnsentAndAnotherConsolesCopy());
 
     // The record says the change is unsent, and can say nothing more: the
     // import must not move the unit's copy in while the record cannot name
