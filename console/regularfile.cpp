@@ -1,15 +1,13 @@
 #include "console/regularfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <cstring>
+#include "link/durablefile.h"
 
-#ifdef Q_OS_UNIX
+#include <QFile>
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -20,24 +18,16 @@ void setError(QString* error, const QString& text)
     }
 }
 
-#ifdef Q_OS_UNIX
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-#endif
-
 } // namespace
 
 RegularFile::Result RegularFile::read(const QString& path, QByteArray* bytes, QString* error)
 {
     bytes->clear();
-#ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
     // Looked at before it is opened: opening a device may do something.
     struct stat status {};
     if (::stat(name.constData(), &status) != 0) {
-        setError(error, systemError());
+        setError(error, durablefile::systemError());
         return Result::Failed;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -48,12 +38,12 @@ RegularFile::Result RegularFile::read(const QString& path, QByteArray* bytes, QS
     // stand at the path by now.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        setError(error, systemError());
+        setError(error, durablefile::systemError());
         return Result::Failed;
     }
     Result result = Result::Read;
     if (::fstat(fd, &status) != 0) {
-        setError(error, systemError());
+        setError(error, durablefile::systemError());
         result = Result::Failed;
     } else if (!S_ISREG(status.st_mode)) {
         setError(error, QStringLiteral("not a regular file"));
@@ -69,7 +59,7 @@ RegularFile::Result RegularFile::read(const QString& path, QByteArray* bytes, QS
             continue;
         }
         if (got < 0) {
-            setError(error, systemError());
+            setError(error, durablefile::systemError());
             result = Result::Failed;
         } else if (got == 0) {
             break;
@@ -86,27 +76,4 @@ RegularFile::Result RegularFile::read(const QString& path, QByteArray* bytes, QS
         bytes->clear();
     }
     return result;
-#else
-    if (!QFileInfo(path).isFile()) {
-        setError(error, QFileInfo::exists(path) ? QStringLiteral("not a regular file")
-                                                : QStringLiteral("no such file"));
-        return QFileInfo::exists(path) ? Result::NotAFile : Result::Failed;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
-        return Result::Failed;
-    }
-    if (file.size() > LARGEST) {
-        setError(error, QStringLiteral("larger than %1 bytes").arg(LARGEST));
-        return Result::TooLarge;
-    }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, file.errorString());
-        bytes->clear();
-        return Result::Failed;
-    }
-    return Result::Read;
-#endif
 }

@@ -3,6 +3,7 @@
 #include "database/probebackupfile.h"
 #include "database/replacedatabasefile.h"
 #include "database/tavikdatabase.h"
+#include "link/durablefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -63,8 +64,9 @@ bool BackupFileWriter::write(const std::function<bool(const QString& temporary)>
         return false;
     }
     QString error;
-    if (!syncFile(temporary, &error)) {
-        return fail(temporary, error);
+    if (!durablefile::syncFile(temporary, &error)) {
+        return fail(temporary,
+                    QStringLiteral("cannot write %1 to the disk: %2").arg(temporary, error));
     }
     if (!step("check")) {
         return false;

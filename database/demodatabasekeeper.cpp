@@ -3,12 +3,12 @@
 #include "database/databasereplacement.h"
 #include "database/probebackupfile.h"
 #include "database/tavikdatabase.h"
+#include "link/durablefile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -17,12 +17,6 @@ namespace {
 // short is never taken for it.
 constexpr char PARTIAL_SUFFIX[] = ".part";
 constexpr char UNSENT_STEM[] = "ondrel-unsent-";
-
-// Renames over an existing file in one step.
-bool renameOver(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
 
 } // namespace
 
@@ -51,7 +45,7 @@ QString DemoDatabaseKeeper::unsentFilePath() const
 QString DemoDatabaseKeeper::keepAside()
 {
     const QString aside = unsentFilePath();
-    if (renameOver(keptPath(), aside)) {
+    if (durablefile::renameOver(keptPath(), aside)) {
         return aside;
     }
     qWarning().noquote() << "demo mode: the database kept before demo mode could not be renamed "
@@ -123,7 +117,7 @@ DemoDatabaseKeeper::keep(const std::function<bool(const QString& path)>& copyTo,
     if (!step("rename")) {
         return Keep::Stopped;
     }
-    if (!renameOver(partial, keptPath())) {
+    if (!durablefile::renameOver(partial, keptPath())) {
         TavikDatabase::removeDatabaseFile(partial);
         return notKept(QStringLiteral("the copy could not be renamed"));
     }

@@ -1,16 +1,10 @@
 #include "database/replacedatabasefile.h"
 
+#include "link/durablefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -27,32 +21,6 @@ void setError(QString* error, const QString& text)
     }
 }
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Renames over an existing file in one step (QFile::rename refuses to).
-bool renameOver(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-// Makes the rename itself durable, so that after a power cut the directory
-// names the new file.
-void syncDirectory(const QString& directory)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(directory)
-#endif
-}
-
 } // namespace
 
 QString databaseReplacementPath(const QString& path)
@@ -62,54 +30,13 @@ QString databaseReplacementPath(const QString& path)
 
 bool writeDatabaseReplacement(const QString& temporary, const QByteArray& content, QString* error)
 {
-#ifdef Q_OS_UNIX
-    // Plain system calls: their errno is the true cause of a failure, which a
-    // buffered file would report as an unknown error.
-    const QByteArray name = QFile::encodeName(temporary);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        setError(error, QStringLiteral("cannot create %1: %2").arg(temporary, systemError()));
-        return false;
-    }
-    const char* data = content.constData();
-    qint64 left = content.size();
     QString failure;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            failure = written < 0 ? systemError() : QStringLiteral("nothing written");
-            break;
-        }
-        data += written;
-        left -= written;
-    }
-    if (failure.isEmpty() && ::fsync(fd) != 0) {
-        failure = systemError();
-    }
-    if (::close(fd) != 0 && failure.isEmpty()) {
-        failure = systemError();
-    }
-    if (!failure.isEmpty()) {
+    if (!durablefile::writeSynced(temporary, content, true, &failure)) {
         QFile::remove(temporary);
-        setError(error, QStringLiteral("cannot write %1: %2").arg(temporary, failure));
+        setError(error, failure);
         return false;
     }
     return true;
-#else
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(content) != content.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        QFile::remove(temporary);
-        setError(error, QStringLiteral("cannot write %1: %2").arg(temporary, reason));
-        return false;
-    }
-    return true;
-#endif
 }
 
 bool moveDatabaseFileOver(const QString& source, const QString& path, QString* error)
@@ -124,10 +51,10 @@ bool moveDatabaseFileOver(const QString& source, const QString& path, QString* e
             continue;
         }
         const QString aside = side + QLatin1String(SET_ASIDE_SUFFIX);
-        if (!renameOver(side, aside)) {
-            const QString reason = systemError();
+        if (!durablefile::renameOver(side, aside)) {
+            const QString reason = durablefile::systemError();
             for (const QString& moved : setAside) {
-                renameOver(moved + QLatin1String(SET_ASIDE_SUFFIX), moved);
+                durablefile::renameOver(moved + QLatin1String(SET_ASIDE_SUFFIX), moved);
             }
             setError(error, QStringLiteral("cannot move %1 aside: %2").arg(side, reason));
             return false;
@@ -135,15 +62,15 @@ bool moveDatabaseFileOver(const QString& source, const QString& path, QString* e
         setAside.append(side);
     }
 
-    if (!renameOver(source, path)) {
-        const QString reason = systemError();
+    if (!durablefile::renameOver(source, path)) {
+        const QString reason = durablefile::systemError();
         for (const QString& moved : setAside) {
-            renameOver(moved + QLatin1String(SET_ASIDE_SUFFIX), moved);
+            durablefile::renameOver(moved + QLatin1String(SET_ASIDE_SUFFIX), moved);
         }
         setError(error, QStringLiteral("cannot rename %1 to %2: %3").arg(source, path, reason));
         return false;
     }
-    syncDirectory(QFileInfo(path).absolutePath());
+    durablefile::syncDirectory(QFileInfo(path).absolutePath());
 
     // Those moved aside just now, and any that a move stopped between the
     // two steps left: they belong to no file at the path any more.
@@ -151,35 +78,4 @@ bool moveDatabaseFileOver(const QString& source, const QString& path, QString* e
         QFile::remove(path + QLatin1String(suffix) + QLatin1String(SET_ASIDE_SUFFIX));
     }
     return true;
-}
-
-bool syncFile(const QString& path, QString* error)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, QStringLiteral("cannot open %1: %2").arg(path, systemError()));
-        return false;
-    }
-    QString failure;
-    if (::fsync(fd) != 0) {
-        failure = systemError();
-    }
-    if (::close(fd) != 0 && failure.isEmpty()) {
-        failure = systemError();
-    }
-    if (!failure.isEmpty()) {
-        setError(error, QStringLiteral("cannot write %1 to the disk: %2").arg(path, failure));
-        return false;
-    }
-    return true;
-#else
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.flush()) {
-        setError(error,
-                 QStringLiteral("cannot write %1 to the disk: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
-#endif
 }

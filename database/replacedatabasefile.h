@@ -31,9 +31,5 @@ bool writeDatabaseReplacement(const QString& temporary, const QByteArray& conten
 // that an earlier move stopped half-way left set aside go too.
 bool moveDatabaseFileOver(const QString& source, const QString& path, QString* error = nullptr);
 
-// A file already written, flushed to the disk; false (`error` in the
-// system's words) when it could not be.
-bool syncFile(const QString& path, QString* error = nullptr);
-
 // The name of the temporary file that step 1 writes for `path`.
 QString databaseReplacementPath(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "database/backupfilewriter.h"
 #include "database/sqliteresult.h"
+#include "link/durablefile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -13,14 +14,10 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
-#include <cerrno>
-#include <cstring>
 #include <sqlite3.h>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -83,29 +80,17 @@ sqlite3* sqliteHandle(const QSqlDatabase& database)
 bool markRollbackJournal(const QString& path, QString* error)
 {
     static const char ROLLBACK_JOURNAL[] = {1, 1};
-#ifdef Q_OS_UNIX
-    // Plain system calls: their errno is the true cause of a failure.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     bool written = fd >= 0 && ::pwrite(fd, ROLLBACK_JOURNAL, sizeof ROLLBACK_JOURNAL,
                                        WRITE_VERSION_OFFSET) == ssize_t(sizeof ROLLBACK_JOURNAL);
     if (!written) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = durablefile::systemError();
     }
     if (fd >= 0 && ::close(fd) != 0 && written) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = durablefile::systemError();
         written = false;
     }
     return written;
-#else
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.seek(WRITE_VERSION_OFFSET) ||
-        file.write(ROLLBACK_JOURNAL, sizeof ROLLBACK_JOURNAL) != qint64(sizeof ROLLBACK_JOURNAL) ||
-        !file.flush()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-#endif
 }
 
 // Row readers: the record of the row the query stands on, each field from its

@@ -1,19 +1,14 @@
 #include "link/unsentchanges.h"
 
 #include "link/crc32.h"
+#include "link/durablefile.h"
 #include "link/tftppacket.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,51 +22,6 @@ constexpr char THIRD_MAGIC_LINE[] = "zelvor-unsent-changes 3";
 constexpr char CHECK_KEY[] = "check ";
 // Where a new record is written before it is renamed over the old one.
 constexpr char NEW_SUFFIX[] = ".new";
-
-// The system's own words for the last failed call.
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Writes all of `content` to `fd` from its current offset; false (errno
-// set) when the system refused part of it.
-bool writeAll(int fd, const QByteArray& content)
-{
-    const char* data = content.constData();
-    qint64 left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
-// `content` written whole over the open file `fd` from where it stands, synced
-// to the disk and the file closed; false, with the system's words in `error`,
-// when any of it failed.
-bool writeSyncClose(int fd, const QByteArray& content, QString* error)
-{
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
-    if (!ok) {
-        *error = systemError();
-    }
-    if (::close(fd) != 0 && ok) {
-        *error = systemError();
-        ok = false;
-    }
-    return ok;
-}
 
 quint32 checkOf(const QByteArray& body)
 {
@@ -588,33 +538,20 @@ void UnsentChanges::tellNoted()
 
 bool UnsentChanges::saveReplacing(const QByteArray& content, QString* error) const
 {
-    // Plain system calls: their errno is the true cause of a failure, which
-    // a buffered file reports as an unknown error.
-    const QByteArray name = QFile::encodeName(filePath);
-    const QByteArray temporary = name + NEW_SUFFIX;
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = systemError();
-        return false;
-    }
     // Synced before the rename: a record renamed into place with its bytes
     // still unwritten would be lost with a power cut, and the old one too.
-    bool ok = writeSyncClose(fd, content, error);
-    if (ok && std::rename(temporary.constData(), name.constData()) != 0) {
-        *error = systemError();
-        ok = false;
+    const QString temporary = filePath + QLatin1String(NEW_SUFFIX);
+    if (!durablefile::writeSynced(temporary, content, true, error)) {
+        QFile::remove(temporary);
+        return false;
     }
-    if (!ok) {
-        ::unlink(temporary.constData());
+    if (!durablefile::renameOver(temporary, filePath)) {
+        *error = durablefile::systemError();
+        QFile::remove(temporary);
         return false;
     }
     // The rename itself made durable; the record is whole either way.
-    const int directory = ::open(QFile::encodeName(QFileInfo(filePath).absolutePath()).constData(),
-                                 O_RDONLY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-    }
+    durablefile::syncDirectory(QFileInfo(filePath).absolutePath());
     return true;
 }
 
@@ -626,10 +563,5 @@ bool UnsentChanges::saveInPlace(const QByteArray& content, QString* error) const
     // already, so this works on a disk with no room for a new file. A write
     // cut short is caught by the check when the record is read. Nothing to
     // overwrite: no record is made here.
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError();
-        return false;
-    }
-    return writeSyncClose(fd, content, error);
+    return durablefile::writeSynced(filePath, content, false, error);
 }
