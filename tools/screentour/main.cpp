@@ -419,9 +419,23 @@ int main(int argc, char* argv[])
         notes.write("Bring the headsets back to the cupboard.\n");
         notes.close();
     }
+    // A copy made by hand with part of it in its log beside it, and a
+    // folder chosen for a file.
+    const QString byHand = QDir(outDir).filePath(QStringLiteral("Copy of ondrel.db"));
+    QFile::remove(byHand);
+    QFile::copy(backup, byHand);
+    QFile log(byHand + QStringLiteral("-wal"));
+    if (log.open(QIODevice::WriteOnly)) {
+        log.write(QByteArray(4096, '\x01'));
+        log.close();
+    }
+    const QString folder = QDir(outDir).filePath(QStringLiteral("Backups of the spring term"));
+    QDir().mkpath(folder);
     for (const auto& [name, chosen] :
          {std::pair<QString, QString>{QStringLiteral("restore-done"), backup},
-          std::pair<QString, QString>{QStringLiteral("restore-refused"), notABackup}}) {
+          std::pair<QString, QString>{QStringLiteral("restore-refused"), notABackup},
+          std::pair<QString, QString>{QStringLiteral("restore-refused-log-beside"), byHand},
+          std::pair<QString, QString>{QStringLiteral("restore-refused-folder"), folder}}) {
         FileDialogs::setHandler([chosen = chosen](const FileDialogs::Request&) { return chosen; });
         login->systemRestoreButton->click();
         window.loginSplashForm->confirmDatabaseRestoreForm->ui->restoreButton->click();
@@ -453,16 +467,17 @@ int main(int argc, char* argv[])
              {QStringLiteral("csv-ninth-class"),
               QByteArray("\n\n\n\n;Name;Year 9 Choir\n;Type;Music\n;Split;no\n")},
              {QStringLiteral("csv-not-a-class-list"), QByteArray("Name;Port\nAna;1\n")},
-             {QStringLiteral("csv-cannot-open"), QByteArray()}}) {
+             {QStringLiteral("csv-cannot-open"), QByteArray()},
+             {QStringLiteral("csv-folder"), QByteArray()}}) {
         const bool openable = !bytes.isEmpty();
         QFile file(list);
         if (openable && file.open(QIODevice::WriteOnly)) {
             file.write(bytes);
             file.close();
         }
-        FileDialogs::setHandler([openable, list, missing](const FileDialogs::Request&) {
-            return openable ? list : missing;
-        });
+        const QString chosen =
+            openable ? list : (name == QLatin1String("csv-folder") ? folder : missing);
+        FileDialogs::setHandler([chosen](const FileDialogs::Request&) { return chosen; });
         window.settingsExpanded->ui->csvClassImportButton->click();
         save(name);
         ok->click();
